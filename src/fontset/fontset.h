@@ -1,0 +1,46 @@
+/* The font library's C interface: eleven functions over two opaque handles, an opened font
+ * file (a set of faces) and one face in it. The service binds it at load time.
+ *
+ * Ownership: the caller's bytes need live only during openFontSet; a set keeps its own copy.
+ * Every non-null set, face and string returned belongs to the caller, who releases it with
+ * the matching free function (strings before their face, faces before their set). No function
+ * accepts a null handle or string.
+ *
+ * Threads: distinct sets, and the faces and strings obtained from them, may be used from
+ * different threads at the same time; one handle is never used by two threads at once. */
+#ifndef VLET_FONTSET_H
+#define VLET_FONTSET_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct GoFontSet* GoFontSetPtr;
+typedef struct GoTypeface* GoTypefacePtr;
+
+/* An opened font file or collection; null when the bytes hold no readable font. */
+GoFontSetPtr openFontSet(const void* bytes, uint64_t size);
+/* The number of faces; 0 is failure. */
+int32_t getTypefaceCount(GoFontSetPtr set);
+/* The face at index (from 0); null on failure. */
+GoTypefacePtr getTypeface(GoFontSetPtr set, uint64_t index);
+/* New NUL-terminated UTF-8 strings released with freeString; null when the name is missing. */
+char* getFontPostscriptName(GoTypefacePtr face);
+char* getFontFamilyName(GoTypefacePtr face);
+/* 100 to 1000, 400 normal, 700 bold. */
+int32_t getFontWeight(GoTypefacePtr face);
+/* Width class 1 to 9, 5 normal. */
+int32_t getFontWidth(GoTypefacePtr face);
+/* 0 upright, 1 italic, 2 oblique. */
+int32_t getFontItalic(GoTypefacePtr face);
+void freeString(char* text);
+void freeTypeface(GoTypefacePtr face);
+void freeFontSet(GoFontSetPtr set);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
