@@ -1,0 +1,67 @@
+// Form-encoded query parsing for the signature check and the handlers.
+#include "service/query.h"
+
+#include <optional>
+
+namespace vlet {
+namespace {
+
+std::optional<int> hexValue(char digit) {
+  if (digit >= '0' && digit <= '9') return digit - '0';
+  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+  return std::nullopt;
+}
+
+// Decodes one name or value; nothing when a '%' escape is malformed.
+std::optional<std::string> decodeComponent(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '+') {
+      out.push_back(' ');
+      continue;
+    }
+    if (c != '%') {
+      out.push_back(c);
+      continue;
+    }
+    if (text.size() - i < 3) return std::nullopt;  // '%' needs two digits after it
+    const auto high = hexValue(text[i + 1]);
+    const auto low = hexValue(text[i + 2]);
+    if (!high || !low) return std::nullopt;
+    out.push_back(static_cast<char>(*high * 16 + *low));
+    i += 2;
+  }
+  return out;
+}
+
+}  // namespace
+
+Query Query::parse(std::string_view rawQuery) {
+  Query query;
+  while (!rawQuery.empty()) {
+    const std::size_t end = rawQuery.find_first_of("&;");
+    const std::string_view pair = rawQuery.substr(0, end);
+    rawQuery = end == std::string_view::npos ? std::string_view{} : rawQuery.substr(end + 1);
+    if (pair.empty()) continue;
+    const std::size_t equals = pair.find('=');
+    const std::string_view rawName = pair.substr(0, equals);
+    const std::string_view rawValue =
+        equals == std::string_view::npos ? std::string_view{} : pair.substr(equals + 1);
+    auto name = decodeComponent(rawName);
+    auto value = decodeComponent(rawValue);
+    if (!name || !value) continue;
+    query.pairs_.emplace_back(std::move(*name), std::move(*value));
+  }
+  return query;
+}
+
+std::string Query::get(std::string_view name) const {
+  for (const auto& [pairName, value] : pairs_)
+    if (pairName == name) return value;
+  return {};
+}
+
+}  // namespace vlet
