@@ -1,0 +1,205 @@
+#include "gather/findfont.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gather/test_tree.h"
+
+namespace vlet::gather {
+namespace {
+
+using testing::FontDirsIn;
+using testing::TempTree;
+
+// Fixture entries are written "S:name" (below the system font directory), "U:name" (below the
+// user one) or "T:name" (elsewhere in the tree); a trailing '/' makes a directory.
+struct Fixture {
+  TempTree tree;
+  FontDirsIn dirs{tree};
+
+  std::string resolve(const std::string& entry) const {
+    std::string rest = entry.substr(2);
+    if (entry.starts_with("S:")) return dirs.system + "/" + rest;
+    if (entry.starts_with("U:")) return dirs.user + "/" + rest;
+    return tree.path(rest);
+  }
+
+  void add(const std::vector<std::string>& entries) const {
+    for (const std::string& entry : entries) {
+      tree.add(resolve(entry).substr(tree.root().size() + 1));
+    }
+  }
+
+  // Replaces {S} and {T} with the system font directory and the tree's root.
+  std::string expand(std::string text) const {
+    for (auto [key, value] :
+         {std::pair<std::string, std::string>{"{S}", dirs.system}, {"{T}", tree.root()}}) {
+      for (std::size_t at; (at = text.find(key)) != std::string::npos;) {
+        text.replace(at, key.size(), value);
+      }
+    }
+    return text;
+  }
+};
+
+TEST(FindFont, IsFontFile) {
+  struct Case {
+    std::string_view text;
+    bool font;
+  };
+  const Case cases[] = {
+      {"ARIAL.TTF", true},
+      {"Font.TtC", true},
+      {"x.OTF", true},
+      {".ttf", true},
+      {"/usr/share/fonts/truetype/Arial.ttf", true},
+      {"C:\\Windows\\Fonts\\x.OTF", true},
+      {"\xC3\x89T\xC3\x89.TTC", true},
+      {"arial.ttf.bak", false},
+      {"arial.ttf ", false},
+      {"ttf", false},
+      {"", false},
+      {"/usr/share/fonts/ab", false},
+      {"arial.woff", false},
+      {"arial.fon", false},
+      {"arial\xE2\x80\xA4ttf", false},  // one dot leader, not a dot
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    EXPECT_EQ(isFontFile(c.text), c.font);
+  }
+}
+
+TEST(FindFont, StripExtension) {
+  struct Case {
+    std::string_view in, out;
+  };
+  const Case cases[] = {
+      {"arial.ttf", "arial"}, {"a.b.ttf", "a.b"},   {".ttf", ""},
+      {"arial.", "arial"},    {"arial", "arial"},   {"", ""},
+      {"a.b/c", "a.b/c"},     {"a.b\\c", "a.b\\c"}, {"d/a.ttf", "d/a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.in));
+    EXPECT_EQ(stripExtension(c.in), c.out);
+  }
+}
+
+TEST(FindFont, ListWalksSystemThenUser) {
+  Fixture f;
+  f.add({"S:b.ttf", "S:a.otf", "S:A.ttf", "S:Sub/c.ttf", "S:fonts.ttf/e.TTC", "S:readme.txt",
+         "S:Arial.TTF", "U:b.ttf", "U:x.ttc", "T:elsewhere/z.ttf"});
+  f.tree.symlink(f.tree.path("elsewhere/z.ttf"), "win/Fonts/link.ttf");
+  f.tree.symlink(f.tree.path("elsewhere"), "win/Fonts/dirlink.ttf");
+  const std::string s = f.dirs.system, u = f.dirs.user;
+  EXPECT_EQ(List(), (std::vector<std::string>{s + "/A.ttf", s + "/Arial.TTF", s + "/Sub/c.ttf",
+                                              s + "/a.otf", s + "/b.ttf", s + "/dirlink.ttf",
+                                              s + "/fonts.ttf/e.TTC", s + "/link.ttf", u + "/b.ttf",
+                                              u + "/x.ttc"}));
+}
+
+TEST(FindFont, ListDoesNotEnterLinkedFontDirectory) {
+  Fixture f;
+  f.add({"T:real/a.ttf", "U:b.ttf"});
+  f.tree.symlink(f.tree.path("real"), "win/Fonts");
+  EXPECT_EQ(List(), (std::vector<std::string>{f.dirs.user + "/b.ttf"}));
+}
+
+TEST(FindFont, ListWithoutFontDirectoriesIsEmpty) {
+  Fixture f;
+  EXPECT_EQ(List(), std::vector<std::string>{});
+}
+
+TEST(FindFont, Find) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> entries;
+    std::string request;
+    // An entry as in Fixture, "=" and the exact path, or "!" and the error text.
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"letter case from the entry", {"S:Arial.TTF"}, "arial.ttf", "S:Arial.TTF"},
+      {"request in upper case", {"S:arial.ttf"}, "ARIAL.TTF", "S:arial.ttf"},
+      {"non-ASCII letters lowered",
+       {"S:\xC3\x89T\xC3\x89.ttf"},
+       "\xC3\xA9t\xC3\xA9.TTF",
+       "S:\xC3\x89T\xC3\x89.ttf"},
+      {"shortest base, not the first", {"S:arialbd.ttf", "S:zarial.ttf"}, "arial", "S:zarial.ttf"},
+      {"another extension",
+       {"S:arial.ttf", "S:arialbd.ttf", "S:ariali.ttf"},
+       "arial.otf",
+       "S:arial.ttf"},
+      {"equal scores keep walk order", {"S:arialy.ttf", "S:Arialx.ttf"}, "arial", "S:Arialx.ttf"},
+      {"same name twice, subdirectory first", {"S:zz.ttf", "S:A/zz.ttf"}, "zz.ttf", "S:A/zz.ttf"},
+      {"exact in system skips user", {"S:a.ttf", "U:a.ttf"}, "A.ttf", "S:a.ttf"},
+      {"exact in user beats partial in system",
+       {"S:arial.ttf", "U:arial.otf"},
+       "arial.otf",
+       "U:arial.otf"},
+      {"equal partial in user loses", {"S:arialbd.ttf", "U:arialbi.ttf"}, "arial", "S:arialbd.ttf"},
+      {"shorter partial in user wins", {"S:arialbd.ttf", "U:arialb.ttf"}, "arial", "U:arialb.ttf"},
+      {"directories and other files are no candidates",
+       {"S:arial.ttf/", "S:arial.txt", "S:x.ttf"},
+       "arial.ttf",
+       "!cannot find font 'arial.ttf' in user or system directories"},
+      {"empty needle base", {"S:ab.ttf", "S:c.otf", "S:abc.ttc"}, ".ttf", "S:c.otf"},
+      {"exact .ttf", {"S:a.ttf", "S:.ttf"}, ".ttf", "S:.ttf"},
+      {"single dot", {"S:bb.ttf", "S:c.otf"}, ".", "S:c.otf"},
+      {"full path inside unchanged",
+       {"S:Sub/Arial.TTF"},
+       "{S}/./Sub//Arial.TTF",
+       "={S}/./Sub//Arial.TTF"},
+      {"full path outside by base name",
+       {"S:arial.ttf", "T:elsewhere/arial.ttf"},
+       "{T}/elsewhere/arial.ttf",
+       "S:arial.ttf"},
+      {"full path climbing out",
+       {"S:a.ttf", "T:etc/x.ttf"},
+       "{S}/../../etc/x.ttf",
+       "!cannot find font 'x.ttf' in user or system directories"},
+      {"non-font file inside",
+       {"S:desktop.ini", "S:a.ttf"},
+       "{S}/desktop.ini",
+       "!cannot find font 'desktop.ini' in user or system directories"},
+      {"directory inside",
+       {"S:d.ttf/x.ttf"},
+       "{S}/d.ttf",
+       "!cannot find font 'd.ttf' in user or system directories"},
+      {"path that does not exist",
+       {"S:a.ttf"},
+       "D:\\fonts\\MyFont.TTF",
+       "!cannot find font 'MyFont.TTF' in user or system directories"},
+      {"trailing separators", {"S:arial.ttf"}, "fonts/arial.ttf//", "S:arial.ttf"},
+      {"NUL byte never passes as a path",
+       {"S:a.ttf", "T:etc/x.ttf"},
+       std::string("{T}/etc/x.ttf\0/../../win/Fonts/a.ttf", 36),
+       "S:a.ttf"},
+      {"no font directories",
+       {},
+       "Arial",
+       "!cannot find font 'Arial' in user or system directories"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    f.add(c.entries);
+    auto found = Find(f.expand(c.request));
+    if (c.expected.starts_with("!")) {
+      ASSERT_FALSE(found) << *found;
+      EXPECT_EQ(found.error().text, c.expected.substr(1));
+      continue;
+    }
+    ASSERT_TRUE(found) << found.error().text;
+    if (c.expected.starts_with("=")) {
+      EXPECT_EQ(*found, f.expand(c.expected.substr(1)));
+    } else {
+      EXPECT_EQ(*found, f.resolve(c.expected));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vlet::gather

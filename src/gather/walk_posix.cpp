@@ -1,0 +1,76 @@
+// Directory access for the walk on POSIX hosts: openat and readdir, with the entry type from
+// the directory itself and a status query only when the file system does not give one.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "gather/walk_host.h"
+
+namespace vlet::gather::host {
+namespace {
+
+std::string cause(int error) { return std::strerror(error); }
+
+DIR* native(const Directory& directory) { return static_cast<DIR*>(directory.get()); }
+
+}  // namespace
+
+void DirectoryCloser::operator()(void* directory) const {
+  ::closedir(static_cast<DIR*>(directory));
+}
+
+Result<bool> isDirectoryNoFollow(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return fail("stat " + path + ": " + cause(errno));
+  return S_ISDIR(status.st_mode);
+}
+
+Result<Directory> openDirectory(const Directory* parent, const std::string& name,
+                                const std::string& path) {
+  int at = parent != nullptr ? ::dirfd(native(*parent)) : AT_FDCWD;
+  // O_NOFOLLOW: the entry may have been replaced by a link since it was read.
+  int fd;
+  do {
+    fd = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return fail("open " + path + ": " + cause(errno));
+  DIR* stream = ::fdopendir(fd);
+  if (stream == nullptr) {
+    int error = errno;
+    ::close(fd);
+    return fail("open " + path + ": " + cause(error));
+  }
+  return Directory(stream);
+}
+
+Result<std::vector<ListedEntry>> readDirectory(Directory& directory, const std::string& path) {
+  std::vector<ListedEntry> entries;
+  int fd = ::dirfd(native(directory));
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(native(directory));
+    if (entry == nullptr) {
+      if (errno != 0) return fail("read directory " + path + ": " + cause(errno));
+      return entries;
+    }
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (entry->d_type != DT_UNKNOWN) {
+      entries.push_back({std::move(name), entry->d_type == DT_DIR});
+      continue;
+    }
+    struct stat status {};
+    if (::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      std::string text = "stat " + path + "/" + name + ": " + cause(errno);
+      entries.push_back({std::move(name), fail(std::move(text))});
+      continue;
+    }
+    entries.push_back({std::move(name), S_ISDIR(status.st_mode)});
+  }
+}
+
+}  // namespace vlet::gather::host
