@@ -6,8 +6,12 @@
  * the matching free function (strings before their face, faces before their set). No function
  * accepts a null handle or string.
  *
- * Threads: distinct sets, and the faces and strings obtained from them, may be used from
- * different threads at the same time; one handle is never used by two threads at once. */
+ * Threads: each set has a FreeType instance of its own, shared by its faces, and nothing is
+ * global. So distinct sets, with the faces and strings obtained from them, may be used from
+ * different threads at the same time; a set and its faces stay with one thread at a time.
+ *
+ * Only sfnt fonts count (TrueType, OpenType with TrueType or CFF outlines, collections);
+ * names and classes are read from their 'name', OS/2 and head tables. */
 #ifndef VLET_FONTSET_H
 #define VLET_FONTSET_H
 
@@ -20,16 +24,21 @@ extern "C" {
 typedef struct GoFontSet* GoFontSetPtr;
 typedef struct GoTypeface* GoTypefacePtr;
 
-/* An opened font file or collection; null when the bytes hold no readable font. */
+/* An opened font file or collection; null when the bytes hold no readable font, that is when
+ * size is 0 or the first face cannot be opened. */
 GoFontSetPtr openFontSet(const void* bytes, uint64_t size);
 /* The number of faces; 0 is failure. */
 int32_t getTypefaceCount(GoFontSetPtr set);
-/* The face at index (from 0); null on failure. */
+/* The face at index (from 0); null when index is not below the count or the face is
+ * damaged. */
 GoTypefacePtr getTypeface(GoFontSetPtr set, uint64_t index);
-/* New NUL-terminated UTF-8 strings released with freeString; null when the name is missing. */
+/* New NUL-terminated UTF-8 strings released with freeString; null when the name is missing.
+ * The PostScript name is name ID 6, else a CFF font's own FontName; the family name is name
+ * ID 16, else name ID 1. A record of length zero gives "". */
 char* getFontPostscriptName(GoTypefacePtr face);
 char* getFontFamilyName(GoTypefacePtr face);
-/* 100 to 1000, 400 normal, 700 bold. */
+/* 100 to 1000, 400 normal, 700 bold: OS/2 usWeightClass (1 to 9 read as 100 to 900; values
+ * outside the range pass through), or from head.macStyle when that is 0 or there is no OS/2. */
 int32_t getFontWeight(GoTypefacePtr face);
 /* Width class 1 to 9, 5 normal. */
 int32_t getFontWidth(GoTypefacePtr face);

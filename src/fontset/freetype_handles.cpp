@@ -1,0 +1,37 @@
+// Opening FreeType instances, faces and raw sfnt tables.
+#include "fontset/freetype_handles.h"
+
+#include FT_TRUETYPE_TABLES_H
+
+namespace vlet::fontset {
+
+LibraryHandle newLibrary() {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return nullptr;
+  return LibraryHandle(library);
+}
+
+FaceHandle openSfntFace(FT_Library library, Bytes bytes, FT_Long index) {
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), index, &face) !=
+      0) {
+    return nullptr;
+  }
+  FaceHandle owned(face);
+  // Every name and class we report comes from sfnt tables, so other formats FreeType reads
+  // (Type 1, bitmap fonts, bare CFF) are no font to us.
+  if (!FT_IS_SFNT(face)) return nullptr;
+  return owned;
+}
+
+std::vector<std::uint8_t> loadTable(FT_Face face, FT_ULong tag) {
+  FT_ULong length = 0;
+  if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0) return {};
+  // A table directory may claim any length; no table is larger than the file holding it.
+  if (length == 0 || length > face->stream->size) return {};
+  std::vector<std::uint8_t> table(length);
+  if (FT_Load_Sfnt_Table(face, tag, 0, table.data(), &length) != 0) return {};
+  return table;
+}
+
+}  // namespace vlet::fontset

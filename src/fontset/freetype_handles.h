@@ -1,0 +1,37 @@
+// Owners of the FreeType objects this library holds, and the one table read it needs.
+// Only this library's sources include FreeType.
+#pragma once
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "fontset/big_endian.h"
+
+namespace vlet::fontset {
+
+struct LibraryDeleter {
+  void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+};
+using LibraryHandle = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryDeleter>;
+
+struct FaceDeleter {
+  void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+using FaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter>;
+
+// A FreeType instance of its own; null when FreeType cannot start.
+LibraryHandle newLibrary();
+
+// Face index of the font in bytes, an sfnt font or collection member; null otherwise. The
+// bytes must outlive the face.
+FaceHandle openSfntFace(FT_Library library, Bytes bytes, FT_Long index);
+
+// The bytes of the face's table tag; empty when the face has none or it cannot be read.
+std::vector<std::uint8_t> loadTable(FT_Face face, FT_ULong tag);
+
+}  // namespace vlet::fontset
