@@ -99,6 +99,7 @@ TEST(FontSetTest, ReadsEveryFixture) {
       {"sans-regular.ttf", Faces{face("FixtureSans-Regular", "Fixture Sans", 400)}},
       {"sans-bold.ttf", Faces{face("FixtureSans-Bold", "Fixture Sans", 700)}},
       {"serif-italic.otf", Faces{face("FixtureSerif-Italic", "Fixture Serif", 400, 5, 1)}},
+      {"cff-no-postscript.otf", Faces{face("FixtureCff-FromCffTable", "Fixture CFF", 400)}},
       {"trio.ttc", Faces{face("FixtureTrio-Light", "Fixture Trio", 300),
                          face("FixtureTrio-Regular", "Fixture Trio", 400),
                          face("FixtureTrio-Bold", "Fixture Trio", 700)}},

@@ -73,7 +73,8 @@ def set_names(font, records):
     font["name"] = table
 
 
-def build(records, weight=400, width=5, selection=REGULAR, mac_style=0, cff=False, os2=True):
+def build(records, weight=400, width=5, selection=REGULAR, mac_style=0, cff=False, os2=True,
+          cff_name="FixtureCff"):
     """One face with a box glyph 'A' and the given name records and style fields."""
     builder = FontBuilder(unitsPerEm=1000, isTTF=not cff)
     builder.font.recalcTimestamp = False
@@ -85,7 +86,7 @@ def build(records, weight=400, width=5, selection=REGULAR, mac_style=0, cff=Fals
             pen = T2CharStringPen(600, None)
             draw_box(pen)
             glyphs[glyph_name] = pen.getCharString()
-        ps_name = next((r[1] for r in records if r[0] == POSTSCRIPT), "FixtureCff")
+        ps_name = next((r[1] for r in records if r[0] == POSTSCRIPT), cff_name)
         builder.setupCFF(ps_name, {"FullName": ps_name}, glyphs, {})
     else:
         glyphs = {}
@@ -161,6 +162,9 @@ def fonts():
             build(name_records({FAMILY: "Fixture Serif", SUBFAMILY: "Italic",
                                 POSTSCRIPT: "FixtureSerif-Italic"}),
                   selection=ITALIC, mac_style=MAC_ITALIC, cff=True)),
+        "cff-no-postscript.otf": to_bytes(
+            build(name_records({FAMILY: "Fixture CFF", SUBFAMILY: "Regular"}), cff=True,
+                  cff_name="FixtureCff-FromCffTable")),
         "trio.ttc": trio(),
         "trio-broken-third.ttc": break_third_offset(trio()),
         "typographic-family.ttf": to_bytes(
