@@ -11,6 +11,7 @@
 #include <string>
 
 #include "gather/lockfile.h"
+#include "gather/lockfile_steps.h"
 
 namespace vlet::gather {
 namespace {
@@ -89,12 +90,8 @@ Result<void> writePid(int fd, const std::string& name) {
 
 }  // namespace
 
-Result<LockFile> CreateLockFile(const std::string& name) {
-  if (auto removed = removeStale(name); !removed) return std::unexpected(removed.error());
-  // Create-new settles two instances that both removed the old file: one creates, one fails.
-  auto file = File::createNew(name);
-  if (!file) return std::unexpected(file.error());
-  int fd = static_cast<int>(file->native());
+Result<LockFile> takeCreatedLockFile(File file, const std::string& name) {
+  int fd = static_cast<int>(file.native());
   if (auto locked = lockExclusive(fd, name); !locked) return std::unexpected(locked.error());
   // Between creating and locking, a third instance may have taken our unlocked file for a
   // stale one and replaced it; then that instance wins.
@@ -102,7 +99,15 @@ Result<LockFile> CreateLockFile(const std::string& name) {
   if (!same) return std::unexpected(same.error());
   if (!*same) return fail("lock " + name + ": replaced by another instance");
   if (auto written = writePid(fd, name); !written) return std::unexpected(written.error());
-  return LockFile(std::move(*file));
+  return LockFile(std::move(file));
+}
+
+Result<LockFile> CreateLockFile(const std::string& name) {
+  if (auto removed = removeStale(name); !removed) return std::unexpected(removed.error());
+  // Create-new settles two instances that both removed the old file: one creates, one fails.
+  auto file = File::createNew(name);
+  if (!file) return std::unexpected(file.error());
+  return takeCreatedLockFile(std::move(*file), name);
 }
 
 }  // namespace vlet::gather

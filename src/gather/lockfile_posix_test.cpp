@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gather/lockfile.h"
+#include "gather/lockfile_steps.h"
 #include "gather/test_tree.h"
 
 namespace vlet::gather {
@@ -87,6 +88,28 @@ TEST(LockFile, OtherFailuresAreReported) {
             "create " + tree.path("none/vlet.lock") + ": No such file or directory");
 }
 
+// Another instance may remove the file this one just created and create its own before this
+// one locks it; the file is then the other's, and must stay as it is.
+TEST(LockFile, FileReplacedBeforeLockingIsLeftToItsCreator) {
+  TempTree tree;
+  std::string name = tree.path("vlet.lock");
+  auto ours = File::createNew(name);
+  ASSERT_TRUE(ours) << ours.error().text;
+  ASSERT_EQ(::unlink(name.c_str()), 0);
+  auto theirs = CreateLockFile(name);
+  ASSERT_TRUE(theirs) << theirs.error().text;
+  struct stat before {};
+  ASSERT_EQ(::stat(name.c_str(), &before), 0);
+
+  auto late = takeCreatedLockFile(std::move(*ours), name);
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error().text, "lock " + name + ": replaced by another instance");
+  struct stat after {};
+  ASSERT_EQ(::stat(name.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(contents(name), std::to_string(::getpid()));
+}
+
 // Many contenders start at the same moment, all holding on to what they win.
 TEST(LockFile, SimultaneousThreadsExactlyOneWins) {
   struct Case {
@@ -103,7 +126,7 @@ TEST(LockFile, SimultaneousThreadsExactlyOneWins) {
   constexpr int kThreads = 8;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < 20; ++round) {
       TempTree tree;
       std::string name = tree.path("vlet.lock");
       if (c.staleFile) std::ofstream(name) << "1";
