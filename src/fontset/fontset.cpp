@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "fontset/cff_name.h"
 #include "fontset/freetype_handles.h"
 #include "fontset/name_table.h"
 #include "fontset/style_classes.h"
 
 // After ft2build.h, which freetype_handles.h includes.
-#include FT_FONT_FORMATS_H
 #include FT_TRUETYPE_TAGS_H
 
 namespace vlet::fontset {
@@ -46,19 +46,11 @@ char* copyToC(std::string_view text) {
   return copy;
 }
 
-bool isCffBased(FT_Face face) {
-  const char* format = FT_Get_Font_Format(face);
-  return format != nullptr && std::string_view(format) == "CFF";
-}
-
 std::optional<std::string> postScriptName(FT_Face face) {
   std::vector<std::uint8_t> names = loadTable(face, TTAG_name);
   if (auto name = findName(names, kPostScriptNameId)) return name;
-  // Without a name record, a CFF font still names itself in its CFF FontName.
-  if (!isCffBased(face)) return std::nullopt;
-  const char* fontName = FT_Get_Postscript_Name(face);
-  if (fontName == nullptr) return std::nullopt;
-  return std::string(fontName);
+  // Without a name record, a CFF-based font still names itself in its CFF table.
+  return cffFontName(loadTable(face, TTAG_CFF));
 }
 
 std::optional<std::string> familyName(FT_Face face) {
