@@ -57,24 +57,6 @@ Result<bool> stillNamed(int fd, const std::string& name) {
   return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
-// Removes a file left by an ended instance. Succeeds without doing anything when no file
-// exists; fails when its lock is held, because then its instance lives.
-Result<void> removeStale(const std::string& name) {
-  // O_NONBLOCK keeps a FIFO of that name from blocking the start; O_NOFOLLOW keeps a link of
-  // that name from locking the file it points to.
-  int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) return {};
-  if (fd < 0) return fail("lock " + name + ": " + cause(errno));
-  Descriptor stale(fd);
-  if (auto locked = lockExclusive(stale.get(), name); !locked) return locked;
-  auto same = stillNamed(stale.get(), name);
-  if (!same) return std::unexpected(same.error());
-  // Someone else replaced it meanwhile: that file is theirs, not ours to remove.
-  if (!*same) return fail("lock " + name + ": replaced by another instance");
-  if (::unlink(name.c_str()) != 0) return fail("remove " + name + ": " + cause(errno));
-  return {};
-}
-
 // The identifier in decimal, nothing else, in one write.
 Result<void> writePid(int fd, const std::string& name) {
   std::string pid = std::to_string(::getpid());
@@ -90,6 +72,16 @@ Result<void> writePid(int fd, const std::string& name) {
 
 }  // namespace
 
+Result<void> removeIfStale(int fd, const std::string& name) {
+  if (auto locked = lockExclusive(fd, name); !locked) return locked;
+  auto same = stillNamed(fd, name);
+  if (!same) return std::unexpected(same.error());
+  // Someone else replaced it meanwhile: that file is theirs, not ours to remove.
+  if (!*same) return fail("lock " + name + ": replaced by another instance");
+  if (::unlink(name.c_str()) != 0) return fail("remove " + name + ": " + cause(errno));
+  return {};
+}
+
 Result<LockFile> takeCreatedLockFile(File file, const std::string& name) {
   int fd = static_cast<int>(file.native());
   if (auto locked = lockExclusive(fd, name); !locked) return std::unexpected(locked.error());
@@ -103,7 +95,16 @@ Result<LockFile> takeCreatedLockFile(File file, const std::string& name) {
 }
 
 Result<LockFile> CreateLockFile(const std::string& name) {
-  if (auto removed = removeStale(name); !removed) return std::unexpected(removed.error());
+  // O_NONBLOCK keeps a FIFO of that name from blocking the start; O_NOFOLLOW keeps a link of
+  // that name from locking the file it points to.
+  int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT) return fail("lock " + name + ": " + cause(errno));
+  if (fd >= 0) {
+    Descriptor found(fd);
+    if (auto removed = removeIfStale(found.get(), name); !removed) {
+      return std::unexpected(removed.error());
+    }
+  }
   // Create-new settles two instances that both removed the old file: one creates, one fails.
   auto file = File::createNew(name);
   if (!file) return std::unexpected(file.error());

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -108,6 +109,27 @@ TEST(LockFile, FileReplacedBeforeLockingIsLeftToItsCreator) {
   ASSERT_EQ(::stat(name.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(contents(name), std::to_string(::getpid()));
+}
+
+// Another instance may replace a stale file between this one opening it and locking it.
+TEST(LockFile, StaleFileReplacedBeforeLockingIsLeftToItsCreator) {
+  TempTree tree;
+  std::string name = tree.path("vlet.lock");
+  std::ofstream(name) << "1";
+  int stale = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(stale, 0);
+  auto theirs = CreateLockFile(name);
+  ASSERT_TRUE(theirs) << theirs.error().text;
+  struct stat before {};
+  ASSERT_EQ(::stat(name.c_str(), &before), 0);
+
+  auto removed = removeIfStale(stale, name);
+  ::close(stale);
+  ASSERT_FALSE(removed);
+  EXPECT_EQ(removed.error().text, "lock " + name + ": replaced by another instance");
+  struct stat after {};
+  ASSERT_EQ(::stat(name.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 // Many contenders start at the same moment, all holding on to what they win.

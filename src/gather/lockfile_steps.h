@@ -1,5 +1,5 @@
-// The last step of taking the lock, on its own so that the race it settles can be tested
-// without luck. Internal to the gather module.
+// The steps of taking the lock that settle races with other instances, on their own so that
+// each race can be tested without luck. Internal to the gather module.
 #pragma once
 
 #include <string>
@@ -9,6 +9,12 @@
 #include "gather/lockfile.h"
 
 namespace vlet::gather {
+
+// Removes the file open as fd, found under name, when it is a lock left by an ended instance:
+// its lock can be taken and name still refers to it. Fails with "lock <name>: held by another
+// instance" while its instance lives, and with "lock <name>: replaced by another instance" when
+// another process removed and recreated name in the meantime; such files are left alone.
+[[nodiscard]] Result<void> removeIfStale(int fd, const std::string& name);
 
 // Locks file, just created under name, checks that name still refers to it, and writes the
 // process identifier. Fails with "lock <name>: replaced by another instance" when another
