@@ -5,6 +5,7 @@
 #include "fontset/fontset.h"
 #pragma GCC visibility pop
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -128,8 +129,8 @@ char* getFontFamilyName(GoTypefacePtr face) try {
   return nullptr;
 }
 
-// The caller has no failure value for the classes; a table that cannot be read counts as
-// absent, so the answer falls back to the normal class.
+// A table that cannot be read counts as absent. Should memory run out, the normal class is
+// the answer, as the caller has no failure value for the classes.
 int32_t getFontWeight(GoTypefacePtr face) try {
   return readClass(face->face.get(), weightClass);
 } catch (...) {

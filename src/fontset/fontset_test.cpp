@@ -178,7 +178,8 @@ TEST(FontSetTest, SetsOnDistinctThreadsDoNotDisturbEachOther) {
 // Damaged copies of real fonts: every byte flipped in a few ways, and every truncation. Any
 // outcome is fine except a crash, a hang or a bad read (the latter shows under sanitizers).
 TEST(FontSetTest, MutatedFontsNeverCrash) {
-  for (const char* file : {"sans-regular.ttf", "serif-italic.otf", "trio.ttc"}) {
+  for (const char* file :
+       {"sans-regular.ttf", "serif-italic.otf", "cff-no-postscript.otf", "trio.ttc"}) {
     SCOPED_TRACE(file);
     const std::string original = fixture(file);
     for (std::size_t at = 0; at < original.size(); ++at) {
