@@ -30,8 +30,8 @@ using WalkVisitor = std::function<WalkStep(const WalkEntry&)>;
 // (depth first, a directory before its contents). Links, the root included, are visited as
 // entries that are not directories and never entered. Every error goes to the visitor and the
 // walk goes on; it ends early only when the visitor returns kStop. There is no limit on depth
-// or on the number of entries. Path length is bounded only by the host, as paths are
-// reported in full.
+// or on the number of entries. One walk holds at most 33 directory handles open at a time,
+// however deep the tree; paths are reported in full, so their length is bounded by the host.
 void walk(const std::string& root, const WalkVisitor& visit);
 
 }  // namespace vlet::gather
