@@ -1,0 +1,199 @@
+// The per-connection request loop: read a head, drop the body, route, answer, repeat.
+#include "http/connection.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/read.hpp>
+#include <chrono>
+#include <exception>
+#include <limits>
+
+#include "http/dispatch.h"
+#include "http/file_sender.h"
+#include "http/wire.h"
+
+namespace vlet::http {
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+using boost::system::error_code;
+
+// Request heads (request line and header fields) up to this size are accepted.
+constexpr std::uint32_t kHeaderLimit = 1 << 20;
+// Room for the head plus what a client sends right behind it.
+constexpr std::size_t kBufferLimit = kHeaderLimit + 64 * 1024;
+constexpr std::size_t kScratchSize = 16 * 1024;  // for input dropped after the last answer
+// After the last answer on a connection, at most this much input is read and dropped while
+// waiting for the client to close, so that closing does not reset the answer away.
+constexpr std::uint64_t kLingerLimit = 4 << 20;
+
+bool isHttpError(const error_code& ec) {
+  return ec.category() == make_error_code(beast::http::error::bad_target).category();
+}
+
+// The peer went away or stopped in the middle of a message: nothing to answer.
+bool isPeerGone(const error_code& ec) {
+  return !isHttpError(ec) || ec == beast::http::error::end_of_stream ||
+         ec == beast::http::error::partial_message || ec == beast::http::error::short_read;
+}
+
+bool isHeadTooLarge(const error_code& ec) {
+  return ec == beast::http::error::header_limit || ec == beast::http::error::buffer_overflow;
+}
+
+struct Outcome {
+  Response response;
+  bool closeAfter = false;
+};
+
+// The boundary between a handler and the connection: nothing a handler throws gets past it.
+Outcome invoke(const Route& route, const Request& request) {
+  Outcome outcome;
+  try {
+    route.handler(outcome.response, request);
+    return outcome;
+  } catch (...) {
+    return {plainStatus(500, "Internal Server Error"), true};
+  }
+}
+
+}  // namespace
+
+Connection::Connection(net::ip::tcp::socket socket, const RouteTable& routes,
+                       net::thread_pool& workers)
+    : socket_(std::move(socket)), routes_(routes), workers_(workers), buffer_(kBufferLimit) {}
+
+char* Connection::scratch() {
+  if (!scratch_) scratch_ = std::make_unique<char[]>(kScratchSize);
+  return scratch_.get();
+}
+
+void Connection::readHeader() {
+  parser_.emplace();
+  parser_->header_limit(kHeaderLimit);
+  // Bodies are dropped piece by piece, never held, so any length will do. (An empty limit
+  // would read as "none" but Boost 1.74 compares a Content-Length against it as zero.)
+  parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+  beast::http::async_read_header(
+      socket_, buffer_, *parser_,
+      [self = shared_from_this()](error_code ec, std::size_t) { self->onHeader(ec); });
+}
+
+void Connection::onHeader(error_code ec) {
+  if (ec) {
+    if (isHeadTooLarge(ec)) return rejectAndClose(431, "Request Header Fields Too Large");
+    if (isPeerGone(ec)) return;
+    return rejectAndClose(400, "Bad Request");
+  }
+  http10_ = parser_->isHttp10();
+  isHead_ = parser_->method() == "HEAD";
+  if (parser_->is_done()) return route();
+  if (parser_->expectsContinue()) return sendContinue();
+  drainBody();
+}
+
+// A client that asked to be told before it sends its body is told so; the body is dropped
+// like any other.
+void Connection::sendContinue() {
+  head_ = "HTTP/1.1 100 Continue\r\n\r\n";
+  net::async_write(socket_, net::buffer(head_),
+                   [self = shared_from_this()](error_code ec, std::size_t) {
+                     if (ec) return;
+                     self->drainBody();
+                   });
+}
+
+// The parser drops body bytes as they arrive, so this reads to the end of the body in
+// buffer-sized pieces without keeping any of it.
+void Connection::drainBody() {
+  beast::http::async_read(
+      socket_, buffer_, *parser_,
+      [self = shared_from_this()](error_code ec, std::size_t) { self->onBody(ec); });
+}
+
+void Connection::onBody(error_code ec) {
+  if (!ec) return route();
+  if (isPeerGone(ec)) return;
+  rejectAndClose(400, "Bad Request");
+}
+
+void Connection::route() {
+  Dispatch found = dispatch(routes_, parser_->method(), parser_->target());
+  if (found.route == nullptr) return respond(std::move(found.answer), found.closeAfter);
+  if (found.route->work == Work::Blocking)
+    return runBlocking(*found.route, std::move(found.request));
+  Outcome outcome = invoke(*found.route, found.request);
+  respond(std::move(outcome.response), outcome.closeAfter);
+}
+
+void Connection::runBlocking(const Route& route, Request request) {
+  net::post(workers_, [self = shared_from_this(), &route, request = std::move(request)] {
+    Outcome outcome = invoke(route, request);
+    net::post(self->socket_.get_executor(), [self, outcome = std::move(outcome)]() mutable {
+      self->respond(std::move(outcome.response), outcome.closeAfter);
+    });
+  });
+}
+
+void Connection::respond(Response response, bool closeAfter) {
+  keepAlive_ = !closeAfter && parser_ && parser_->keep_alive();
+  response_ = std::move(response);
+  const bool withFile = response_->file.has_value();
+  Framing framing;
+  framing.contentLength = withFile ? response_->file->size : response_->body.size();
+  framing.http10 = http10_;
+  framing.keepAlive = keepAlive_;
+  head_ = formatHead(*response_, framing, std::chrono::system_clock::now());
+
+  const bool withBody = !isHead_ && bodyAllowed(response_->status);
+  std::array<net::const_buffer, 2> pieces = {net::buffer(head_), net::const_buffer()};
+  if (withBody && !withFile) pieces[1] = net::buffer(response_->body);
+  net::async_write(socket_, pieces,
+                   [self = shared_from_this(), streamFile = withBody && withFile](
+                       error_code ec, std::size_t) { self->onHeadWritten(ec, streamFile); });
+}
+
+void Connection::onHeadWritten(error_code ec, bool withFile) {
+  if (ec) return;  // the client is gone; dropping the last reference closes the socket
+  if (!withFile) return onResponseSent(true);
+  const FileBody& body = *response_->file;
+  sendFile(socket_, body.file, body.size, [self = shared_from_this()](SendOutcome outcome) {
+    if (outcome == SendOutcome::Failed) return;
+    self->onResponseSent(outcome == SendOutcome::Complete);
+  });
+}
+
+// `complete` is false when the body fell short of its announced length: the client cannot
+// find the end of this response, so the connection must end with it.
+void Connection::onResponseSent(bool complete) {
+  response_.reset();  // closes a streamed file as soon as it is sent
+  if (complete && keepAlive_) return readHeader();
+  closeGracefully();
+}
+
+void Connection::rejectAndClose(unsigned status, std::string_view reason) {
+  isHead_ = false;
+  http10_ = false;
+  parser_.reset();
+  respond(plainStatus(status, reason), true);
+}
+
+void Connection::closeGracefully() {
+  error_code ignored;
+  socket_.shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+  lingered_ = 0;
+  lingerRead();
+}
+
+void Connection::lingerRead() {
+  socket_.async_read_some(net::buffer(scratch(), kScratchSize),
+                          [self = shared_from_this()](error_code ec, std::size_t n) {
+                            self->lingered_ += n;
+                            if (ec || self->lingered_ > kLingerLimit) return;
+                            self->lingerRead();
+                          });
+}
+
+}  // namespace vlet::http

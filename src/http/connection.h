@@ -1,0 +1,61 @@
+// One client connection: reads requests one after another (keep-alive and pipelining),
+// hands each to its route and writes the answer. Knows nothing about what the routes do.
+// Internal to the HTTP layer.
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "http/message.h"
+#include "http/request_parser.h"
+#include "http/router.h"
+
+namespace vlet::http {
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  // `socket` should run on a strand of its own; `routes` and `workers` outlive the connection.
+  Connection(boost::asio::ip::tcp::socket socket, const RouteTable& routes,
+             boost::asio::thread_pool& workers);
+
+  // Starts serving; the connection keeps itself alive until it closes.
+  void start() { readHeader(); }
+
+ private:
+  void readHeader();
+  void onHeader(boost::system::error_code ec);
+  void sendContinue();
+  void drainBody();
+  void onBody(boost::system::error_code ec);
+  void route();
+  void runBlocking(const Route& route, Request request);
+  void respond(Response response, bool closeAfter);
+  void onHeadWritten(boost::system::error_code ec, bool withFile);
+  void onResponseSent(bool complete);
+  void rejectAndClose(unsigned status, std::string_view reason);
+  void closeGracefully();
+  void lingerRead();
+  char* scratch();
+
+  boost::asio::ip::tcp::socket socket_;
+  const RouteTable& routes_;
+  boost::asio::thread_pool& workers_;
+  boost::beast::flat_buffer buffer_;
+  std::optional<RequestParser> parser_;
+  // The response being written and its formatted head; both must outlive the write.
+  std::optional<Response> response_;
+  std::string head_;
+  bool keepAlive_ = false;
+  bool http10_ = false;
+  bool isHead_ = false;
+  std::uint64_t lingered_ = 0;
+  // Room for input read and dropped after the last answer; allocated on first use so that
+  // idle connections stay small.
+  std::unique_ptr<char[]> scratch_;
+};
+
+}  // namespace vlet::http

@@ -1,0 +1,27 @@
+// Streaming a file body to a socket in pieces, so that a download never holds the whole
+// file in memory. Each host has its own implementation (file_sender_posix.cpp uses
+// sendfile(2), which copies inside the kernel).
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+#include <cstdint>
+#include <functional>
+
+#include "base/file.h"
+
+namespace vlet::http {
+
+enum class SendOutcome {
+  Complete,  // all `size` bytes went out
+  Short,     // the file ended before `size` bytes: the body is cut short
+  Failed,    // the socket or the file failed (client gone, read error)
+};
+
+// Sends the first `size` bytes of `file` (from offset 0, whatever its position) to `socket`,
+// then calls `done` on the socket's executor. The socket is switched to non-blocking mode
+// and waited on with async_wait when it is full. The caller keeps `socket` and `file` alive
+// and untouched until `done` runs; `done` may run before sendFile returns.
+void sendFile(boost::asio::ip::tcp::socket& socket, const File& file, std::uint64_t size,
+              std::function<void(SendOutcome)> done);
+
+}  // namespace vlet::http

@@ -1,0 +1,102 @@
+// Path decoding, cleaning and escaping for the route table.
+#include "http/pathclean.h"
+
+#include <vector>
+
+namespace vlet::http {
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool isUnreserved(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+// Sub-delimiters and the two characters RFC 3986 allows unescaped in a path segment, plus
+// the segment separator itself.
+bool isPathSafe(unsigned char c) {
+  switch (c) {
+    case '$':
+    case '&':
+    case '+':
+    case ',':
+    case '/':
+    case ':':
+    case ';':
+    case '=':
+    case '@':
+      return true;
+    default:
+      return isUnreserved(c);
+  }
+}
+
+}  // namespace
+
+Result<std::string> decodePath(std::string_view raw) {
+  std::string decoded;
+  decoded.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '%') {
+      decoded += raw[i];
+      continue;
+    }
+    int high = i + 1 < raw.size() ? hexValue(raw[i + 1]) : -1;
+    int low = i + 2 < raw.size() ? hexValue(raw[i + 2]) : -1;
+    if (high < 0 || low < 0)
+      return fail("decode path: invalid escape \"" + std::string(raw.substr(i, 3)) + "\"");
+    decoded += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return decoded;
+}
+
+std::string cleanPath(std::string_view path) {
+  if (path.empty()) return "/";
+  std::vector<std::string_view> segments;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view segment = path.substr(start, end - start);
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      segments.push_back(segment);
+    }
+    start = end + 1;
+  }
+  std::string clean;
+  for (std::string_view segment : segments) {
+    clean += '/';
+    clean += segment;
+  }
+  if (clean.empty()) return "/";
+  if (path.back() == '/') clean += '/';
+  return clean;
+}
+
+std::string escapePath(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string escaped;
+  escaped.reserve(path.size());
+  for (char c : path) {
+    auto byte = static_cast<unsigned char>(c);
+    if (isPathSafe(byte)) {
+      escaped += c;
+      continue;
+    }
+    escaped += '%';
+    escaped += kHex[byte >> 4];
+    escaped += kHex[byte & 0xF];
+  }
+  return escaped;
+}
+
+}  // namespace vlet::http

@@ -1,0 +1,17 @@
+// Exact-path route lookup.
+#include "http/router.h"
+
+#include <utility>
+
+namespace vlet::http {
+
+void RouteTable::add(std::string path, Handler handler, Work work) {
+  routes_.insert_or_assign(std::move(path), Route{std::move(handler), work});
+}
+
+const Route* RouteTable::find(std::string_view path) const {
+  auto it = routes_.find(path);
+  return it == routes_.end() ? nullptr : &it->second;
+}
+
+}  // namespace vlet::http

@@ -1,0 +1,35 @@
+// The route table: exact request paths mapped to handlers, with a note on how each handler
+// may be run. Filled before serving starts and only read afterwards.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "http/message.h"
+
+namespace vlet::http {
+
+// Where a handler runs. Quick handlers run on an I/O thread and must be cheap and never
+// block; Blocking handlers (directory walks, font reading) run on a worker pool so that they
+// never hold up other connections.
+enum class Work { Quick, Blocking };
+
+struct Route {
+  Handler handler;
+  Work work = Work::Quick;
+};
+
+class RouteTable {
+ public:
+  // Registers `handler` for requests whose decoded path equals `path` exactly. Adding a path
+  // again replaces the earlier route.
+  void add(std::string path, Handler handler, Work work);
+  // The route for exactly `path`, or nullptr. The pointer stays valid until the next add.
+  const Route* find(std::string_view path) const;
+
+ private:
+  std::map<std::string, Route, std::less<>> routes_;
+};
+
+}  // namespace vlet::http

@@ -1,0 +1,162 @@
+// The listener, the accept loop and the threads that serve connections.
+#include "http/server.h"
+
+#include <algorithm>
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <charconv>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "http/connection.h"
+
+namespace vlet::http {
+namespace {
+
+namespace net = boost::asio;
+using boost::system::error_code;
+using net::ip::tcp;
+
+// Two I/O threads carry all connections; they never block.
+constexpr int kIoThreads = 2;
+// Workers for Blocking routes: directory walks and font reading wait on the disk, so more
+// of them than cores keeps one slow request from queueing the others.
+constexpr int kWorkers = 8;
+constexpr auto kFirstBackoff = std::chrono::milliseconds(5);
+constexpr auto kLastBackoff = std::chrono::seconds(1);
+
+// Failures of accept that pass: the descriptor table or memory is full for a moment, or a
+// connection died before it could be taken.
+bool isPassing(const error_code& ec) {
+  return ec == net::error::no_descriptors || ec == net::error::no_buffer_space ||
+         ec == net::error::no_memory || ec == net::error::connection_aborted ||
+         ec == net::error::connection_reset || ec == net::error::try_again ||
+         ec == net::error::would_block || ec == net::error::interrupted ||
+         ec == net::error::network_down || ec == net::error::network_unreachable ||
+         ec == net::error::host_unreachable || ec == net::error::no_protocol_option ||
+         ec == net::error::operation_not_supported;
+}
+
+Result<tcp::endpoint> parseAddress(const std::string& address) {
+  std::size_t colon = address.rfind(':');
+  if (colon == std::string::npos) return fail("listen " + address + ": missing port");
+  std::string host = address.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  std::string_view portText = std::string_view(address).substr(colon + 1);
+  std::uint16_t port = 0;
+  auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+  if (portText.empty() || ec != std::errc() || end != portText.data() + portText.size())
+    return fail("listen " + address + ": invalid port");
+  error_code bad;
+  auto ip = net::ip::make_address(host, bad);
+  if (bad) return fail("listen " + address + ": invalid host \"" + host + "\"");
+  return tcp::endpoint(ip, port);
+}
+
+}  // namespace
+
+struct Server::State {
+  explicit State(const RouteTable& table) : routes(table) {}
+
+  void accept() {
+    acceptor.async_accept(net::make_strand(io), [this](error_code ec, tcp::socket socket) {
+      if (!ec) {
+        backoff = kFirstBackoff;
+        error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        std::make_shared<Connection>(std::move(socket), routes, workers)->start();
+        return accept();
+      }
+      if (stopping) return;
+      if (isPassing(ec)) return retryLater();
+      failure = "accept " + address + ": " + ec.message();
+      io.stop();
+    });
+  }
+
+  void retryLater() {
+    timer.expires_after(backoff);
+    backoff = std::min<std::chrono::steady_clock::duration>(backoff * 2, kLastBackoff);
+    timer.async_wait([this](error_code) {
+      if (!stopping) accept();
+    });
+  }
+
+  // A completion handler that throws ends only the work it belonged to; serving goes on.
+  void runLoop() {
+    while (!io.stopped()) {
+      try {
+        io.run();
+      } catch (...) {
+      }
+    }
+  }
+
+  const RouteTable& routes;
+  net::io_context io{kIoThreads};
+  tcp::acceptor acceptor{io};
+  net::steady_timer timer{io};
+  std::chrono::steady_clock::duration backoff = kFirstBackoff;
+  std::string address;
+  std::optional<std::string> failure;
+  std::atomic<bool> stopping = false;
+  net::thread_pool workers{kWorkers};
+};
+
+Server::Server(const RouteTable& routes) : state_(std::make_unique<State>(routes)) {}
+
+// Members go last-made-first: the worker pool is joined before the connections and the
+// I/O context they use are torn down.
+Server::~Server() { stop(); }
+
+Result<std::uint16_t> Server::listen(const std::string& address) {
+  auto endpoint = parseAddress(address);
+  if (!endpoint) return std::unexpected(endpoint.error());
+  auto& acceptor = state_->acceptor;
+  error_code ec;
+  auto failed = [&](std::string_view step) {
+    error_code ignored;
+    acceptor.close(ignored);
+    return fail(std::string(step) + " " + address + ": " + ec.message());
+  };
+  if (acceptor.open(endpoint->protocol(), ec)) return failed("open");
+  // Lets a restart bind while connections of an earlier run sit in TIME_WAIT. Never
+  // SO_REUSEPORT: that would let another process share the port.
+  if (acceptor.set_option(tcp::acceptor::reuse_address(true), ec)) return failed("open");
+  if (acceptor.bind(*endpoint, ec)) return failed("bind");
+  if (acceptor.listen(net::socket_base::max_listen_connections, ec)) return failed("listen");
+  auto local = acceptor.local_endpoint(ec);
+  if (ec) return failed("listen");
+  state_->address = address;
+  return local.port();
+}
+
+Result<void> Server::run() {
+  if (!state_->acceptor.is_open()) return fail("serve: not listening");
+  state_->accept();
+  std::thread second([this] { state_->runLoop(); });
+  state_->runLoop();
+  second.join();
+  if (state_->failure) return fail(*state_->failure);
+  return {};
+}
+
+void Server::stop() {
+  state_->stopping = true;
+  state_->io.stop();
+}
+
+Result<void> serve(const std::string& address, const RouteTable& routes) {
+  Server server(routes);
+  auto port = server.listen(address);
+  if (!port) return std::unexpected(port.error());
+  return server.run();
+}
+
+}  // namespace vlet::http

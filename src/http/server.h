@@ -1,0 +1,46 @@
+// The HTTP/1.1 server: listens on one address and serves the route table, with no time
+// limits for reading, writing or idle connections. A few I/O threads serve every connection
+// asynchronously; Blocking routes run on a worker pool.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/error.h"
+#include "http/router.h"
+
+namespace vlet::http {
+
+class Server {
+ public:
+  // `routes` must outlive the server and stay unchanged while it serves.
+  explicit Server(const RouteTable& routes);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Opens the listener on "host:port" (a literal IPv4 address, or an IPv6 one in brackets;
+  // port 0 picks a free port) with SO_REUSEADDR, and returns the port it listens on. Fails
+  // with "listen <address>: <cause>" (bad address or port) or "<step> <address>: <cause>"
+  // for the open, bind and listen steps.
+  [[nodiscard]] Result<std::uint16_t> listen(const std::string& address);
+
+  // Serves until accepting fails for good (then returns "accept <address>: <cause>") or
+  // stop() is called (then succeeds). Passing failures such as running out of descriptors
+  // are waited out. Call once, after listen.
+  [[nodiscard]] Result<void> run();
+
+  // Makes run() return soon; safe from any thread.
+  void stop();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Listens on `address` and serves `routes` until that fails, returning the failure. Each
+// call has a server of its own, so it can be called again on another address.
+[[nodiscard]] Result<void> serve(const std::string& address, const RouteTable& routes);
+
+}  // namespace vlet::http

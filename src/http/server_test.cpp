@@ -1,0 +1,453 @@
+// The server over real loopback sockets: routing, framing, keep-alive, limits, streaming
+// files and concurrency.
+#include "http/server.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <limits>
+#include <random>
+#include <thread>
+
+namespace vlet::http {
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+using net::ip::tcp;
+using namespace std::chrono_literals;
+
+constexpr auto kPatience = 20s;  // generous: only a hang should ever reach it
+
+// A server on an ephemeral loopback port, run on a thread of its own.
+class Running {
+ public:
+  explicit Running(const RouteTable& routes) : server_(routes) {
+    auto port = server_.listen("127.0.0.1:0");
+    EXPECT_TRUE(port) << port.error().text;
+    port_ = port.value_or(0);
+    thread_ = std::thread([this] { result_ = server_.run(); });
+  }
+  ~Running() {
+    server_.stop();
+    thread_.join();
+    EXPECT_TRUE(result_) << result_.error().text;
+  }
+  std::uint16_t port() const { return port_; }
+
+ private:
+  Server server_;
+  std::uint16_t port_ = 0;
+  Result<void> result_;
+  std::thread thread_;
+};
+
+struct Reply {
+  unsigned status = 0;
+  std::vector<std::pair<std::string, std::string>> fields;  // in wire order
+  std::string body;
+  bool complete = false;
+
+  std::string field(std::string_view name) const {
+    for (const auto& [key, value] : fields)
+      if (key == name) return value;
+    return "<none>";
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> all;
+    for (const auto& field : fields) all.push_back(field.first);
+    return all;
+  }
+};
+
+// A raw client: what it sends is sent as given, and every wait has a bound.
+class Client {
+ public:
+  explicit Client(std::uint16_t port) : socket_(io_) {
+    socket_.connect({net::ip::make_address("127.0.0.1"), port});
+  }
+
+  void send(std::string_view bytes) { net::write(socket_, net::buffer(bytes)); }
+
+  Reply read(bool head = false) {
+    beast::http::response_parser<beast::http::string_body> parser;
+    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+    parser.skip(head);
+    Reply reply;
+    beast::http::async_read(socket_, buffer_, parser,
+                            [&](beast::error_code ec, std::size_t) { reply.complete = !ec; });
+    wait();
+    if (!reply.complete) return reply;
+    const auto& message = parser.get();
+    reply.status = message.result_int();
+    for (const auto& field : message) reply.fields.emplace_back(field.name_string(), field.value());
+    reply.body = message.body();
+    return reply;
+  }
+
+  Reply exchange(std::string_view request, bool head = false) {
+    send(request);
+    return read(head);
+  }
+
+  // Everything the server sends until it closes the connection; fails the test on a hang.
+  std::string readToEnd() {
+    std::string all(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+    buffer_.consume(buffer_.size());
+    bool closed = false;
+    net::async_read(socket_, net::dynamic_buffer(all),
+                    [&](beast::error_code ec, std::size_t) { closed = ec == net::error::eof; });
+    wait();
+    EXPECT_TRUE(closed) << "the server did not close the connection";
+    return all;
+  }
+
+  void close() { socket_.close(); }
+
+ private:
+  void wait() {
+    io_.restart();
+    if (io_.run_for(kPatience) == 0 && !io_.stopped()) {
+      ADD_FAILURE() << "no answer in time";
+      socket_.close();
+      io_.restart();
+      io_.run();
+    }
+  }
+
+  net::io_context io_;
+  tcp::socket socket_;
+  beast::flat_buffer buffer_;
+};
+
+void echo(Response& response, const Request& request) {
+  response.set("Content-Type", "text/plain");
+  response.body = request.method + " " + request.path + " ?" + request.rawQuery;
+}
+
+RouteTable echoRoutes() {
+  RouteTable routes;
+  routes.add("/echo", echo, Work::Quick);
+  routes.add("/blocking echo", echo, Work::Blocking);
+  return routes;
+}
+
+TEST(Server, AnswersEveryMethodAndTheRouteTableDefaults) {
+  RouteTable routes = echoRoutes();
+  Running server(routes);
+  struct Case {
+    std::string request;
+    unsigned status;
+    std::string body;
+    std::string location;
+  };
+  const Case cases[] = {
+      {"GET /echo?a=1&b=%zz HTTP/1.1\r\nHost: x\r\n\r\n", 200, "GET /echo ?a=1&b=%zz", ""},
+      {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc", 200, "POST /echo ?", ""},
+      {"BREW /%65cho HTTP/1.1\r\nHost: x\r\n\r\n", 200, "BREW /echo ?", ""},
+      {"OPTIONS /blocking%20echo HTTP/1.1\r\nHost: x\r\n\r\n", 200, "OPTIONS /blocking echo ?", ""},
+      {"GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n", 404, "404 page not found\n", ""},
+      {"GET /echo/ HTTP/1.1\r\nHost: x\r\n\r\n", 404, "404 page not found\n", ""},
+      {"GET //echo?x=1 HTTP/1.1\r\nHost: x\r\n\r\n", 301,
+       "<a href=\"/echo?x=1\">Moved Permanently</a>.\n\n", "/echo?x=1"},
+      {"GET /a/../echo HTTP/1.1\r\nHost: x\r\n\r\n", 301,
+       "<a href=\"/echo\">Moved Permanently</a>.\n\n", "/echo"},
+      {"GET /./echo/ HTTP/1.1\r\nHost: x\r\n\r\n", 301,
+       "<a href=\"/echo/\">Moved Permanently</a>.\n\n", "/echo/"},
+  };
+  // All on one connection: every answer above keeps it open.
+  Client client(server.port());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    Reply reply = client.exchange(c.request);
+    ASSERT_TRUE(reply.complete);
+    EXPECT_EQ(reply.status, c.status);
+    EXPECT_EQ(reply.body, c.body);
+    if (!c.location.empty()) {
+      EXPECT_EQ(reply.field("Location"), c.location);
+    }
+    EXPECT_EQ(reply.field("Content-Length"), std::to_string(c.body.size()));
+  }
+}
+
+TEST(Server, RejectsBadRequestsAndCloses) {
+  RouteTable routes = echoRoutes();
+  Running server(routes);
+  struct Case {
+    std::string name;
+    std::string request;
+    std::string statusLine;
+  };
+  const std::string huge(2 << 20, 'a');
+  const Case cases[] = {
+      {"bad escape", "GET /e%zcho HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+      {"garbage", std::string("\x16\x03\x01\x00\xa5\x01\x00\r\n\r\n", 11),
+       "HTTP/1.1 400 Bad Request\r\n"},
+      {"bad header", "GET /echo HTTP/1.1\r\nNo colon here\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+      {"bad chunk", "POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
+       "HTTP/1.1 400 Bad Request\r\n"},
+      {"head over 1 MiB", "GET /echo HTTP/1.1\r\nX-Big: " + huge + "\r\n\r\n",
+       "HTTP/1.1 431 Request Header Fields Too Large\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Client client(server.port());
+    client.send(c.request);
+    std::string all = client.readToEnd();
+    EXPECT_EQ(all.substr(0, c.statusLine.size()), c.statusLine);
+    EXPECT_NE(all.find("\r\nConnection: close\r\n"), std::string::npos);
+  }
+  // A head just under the limit is fine, even in one field.
+  Client client(server.port());
+  const std::string large((1 << 20) - 100, 'a');
+  Reply reply = client.exchange("GET /echo HTTP/1.1\r\nX-Big: " + large + "\r\n\r\n");
+  EXPECT_EQ(reply.status, 200u);
+}
+
+TEST(Server, WritesHandlerFieldsSortedAndSanitized) {
+  RouteTable routes;
+  routes.add(
+      "/h",
+      [](Response& response, const Request&) {
+        response.set("Zeta", "last");
+        response.set("Content-Disposition", "attachment; filename=a\nb.ttf  \t");
+        response.set("Access-Control-Allow-Origin", "*");
+        response.body = "x";
+      },
+      Work::Quick);
+  Running server(routes);
+  Client client(server.port());
+  for (bool head : {false, true}) {
+    SCOPED_TRACE(head ? "HEAD" : "GET");
+    Reply reply =
+        client.exchange(std::string(head ? "HEAD" : "GET") + " /h HTTP/1.1\r\n\r\n", head);
+    ASSERT_TRUE(reply.complete);
+    EXPECT_EQ(reply.names(),
+              (std::vector<std::string>{"Access-Control-Allow-Origin", "Content-Disposition",
+                                        "Zeta", "Date", "Content-Length"}));
+    EXPECT_EQ(reply.field("Content-Disposition"), "attachment; filename=a b.ttf");
+    EXPECT_EQ(reply.field("Content-Length"), "1");
+    EXPECT_EQ(reply.body, head ? "" : "x");
+  }
+  // The HEAD answer carried no body: the next answer starts right where it should.
+  EXPECT_EQ(client.exchange("GET /h HTTP/1.1\r\n\r\n").body, "x");
+}
+
+TEST(Server, KeepsConnectionsAliveAcrossPipelinesAndBodies) {
+  RouteTable routes = echoRoutes();
+  Running server(routes);
+  const std::string bigBody(5 << 20, 'b');
+  Client client(server.port());
+  // Two pipelined requests in one write.
+  client.send("GET /echo?1 HTTP/1.1\r\n\r\nGET /blocking%20echo?2 HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(client.read().body, "GET /echo ?1");
+  EXPECT_EQ(client.read().body, "GET /blocking echo ?2");
+  // A large body is read and dropped; the connection stays usable.
+  Reply reply =
+      client.exchange("PUT /echo HTTP/1.1\r\nContent-Length: " + std::to_string(bigBody.size()) +
+                      "\r\n\r\n" + bigBody);
+  EXPECT_EQ(reply.body, "PUT /echo ?");
+  reply = client.exchange(
+      "POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\nExpect: 100-continue\r\n\r\n"
+      "5\r\nhello\r\n0\r\n\r\n");
+  EXPECT_EQ(reply.status, 100u);  // the interim answer comes first
+  EXPECT_EQ(client.read().body, "POST /echo ?");
+  EXPECT_EQ(client.exchange("GET /echo HTTP/1.1\r\n\r\n").body, "GET /echo ?");
+}
+
+TEST(Server, HonoursConnectionClose) {
+  RouteTable routes = echoRoutes();
+  Running server(routes);
+  struct Case {
+    std::string request;
+    bool staysOpen;
+  };
+  const Case cases[] = {
+      {"GET /echo HTTP/1.1\r\nConnection: close\r\n\r\n", false},
+      {"GET /echo HTTP/1.0\r\n\r\n", false},
+      {"GET /echo HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    Client client(server.port());
+    EXPECT_EQ(client.exchange(c.request).body, "GET /echo ?");
+    if (c.staysOpen) {
+      EXPECT_EQ(client.exchange("GET /echo HTTP/1.1\r\n\r\n").body, "GET /echo ?");
+      continue;
+    }
+    EXPECT_EQ(client.readToEnd(), "");
+  }
+}
+
+// A temporary file, removed on the way out.
+struct TempFile {
+  explicit TempFile(const std::string& bytes) {
+    path = std::filesystem::temp_directory_path() /
+           ("vlet_http_test_" + std::to_string(std::random_device{}()));
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  ~TempFile() { std::filesystem::remove(path); }
+  std::filesystem::path path;
+};
+
+std::string randomBytes(std::size_t size) {
+  std::mt19937 generator(7);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(generator());
+  return bytes;
+}
+
+// Serves `path`, announcing `extra` bytes more than it holds when asked to.
+Handler fileHandler(std::string path, std::uint64_t extra) {
+  return [path, extra](Response& response, const Request&) {
+    auto file = File::openReadOnly(path);
+    auto size = file ? file->size() : fail("no file");
+    if (!size) return;
+    response.set("Content-Type", "application/octet-stream");
+    response.set("Content-Length", std::to_string(*size + extra));
+    response.file = FileBody{std::move(*file), *size + extra};
+  };
+}
+
+TEST(Server, StreamsFilesExactly) {
+  const std::string bytes = randomBytes((6 << 20) + 123);
+  TempFile file(bytes);
+  RouteTable routes;
+  routes.add("/file", fileHandler(file.path.string(), 0), Work::Blocking);
+  routes.add("/shrunk", fileHandler(file.path.string(), 4096), Work::Blocking);
+  Running server(routes);
+
+  Client client(server.port());
+  Reply reply = client.exchange("GET /file HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(reply.complete);
+  EXPECT_EQ(reply.field("Content-Length"), std::to_string(bytes.size()));
+  EXPECT_EQ(reply.names(), (std::vector<std::string>{"Content-Length", "Content-Type", "Date"}));
+  EXPECT_TRUE(reply.body == bytes);
+  reply = client.exchange("HEAD /file HTTP/1.1\r\n\r\n", true);
+  EXPECT_EQ(reply.field("Content-Length"), std::to_string(bytes.size()));
+  EXPECT_EQ(reply.body, "");
+
+  // The file holds less than announced: the body ends early and the connection closes
+  // instead of hanging or padding.
+  client.send("GET /shrunk HTTP/1.1\r\n\r\n");
+  std::string all = client.readToEnd();
+  std::size_t headEnd = all.find("\r\n\r\n");
+  ASSERT_NE(headEnd, std::string::npos);
+  EXPECT_NE(all.find("Content-Length: " + std::to_string(bytes.size() + 4096)), std::string::npos);
+  EXPECT_TRUE(all.substr(headEnd + 4) == bytes);
+}
+
+bool fileIsOpen(const std::filesystem::path& path) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code ignored;
+    if (std::filesystem::read_symlink(entry.path(), ignored) == path) return true;
+  }
+  return false;
+}
+
+TEST(Server, ClientLeavingMidDownloadCostsOnlyItsConnection) {
+  TempFile file(randomBytes(32 << 20));
+  RouteTable routes = echoRoutes();
+  routes.add("/file", fileHandler(file.path.string(), 0), Work::Quick);
+  Running server(routes);
+  {
+    Client leaver(server.port());
+    leaver.send("GET /file HTTP/1.1\r\n\r\n");
+    std::this_thread::sleep_for(100ms);  // let the download begin and fill the socket
+    leaver.close();
+  }
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (fileIsOpen(file.path) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_FALSE(fileIsOpen(file.path));
+  Client client(server.port());
+  EXPECT_EQ(client.exchange("GET /echo HTTP/1.1\r\n\r\n").body, "GET /echo ?");
+}
+
+TEST(Server, BlockingHandlerDoesNotHoldUpQuickRoutes) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  RouteTable routes = echoRoutes();
+  routes.add(
+      "/slow",
+      [released](Response& response, const Request&) {
+        released.wait();
+        response.body = "slow";
+      },
+      Work::Blocking);
+  Running server(routes);
+  Client slow(server.port());
+  slow.send("GET /slow HTTP/1.1\r\n\r\n");
+  Client quick(server.port());
+  EXPECT_EQ(quick.exchange("GET /echo HTTP/1.1\r\n\r\n").body, "GET /echo ?");
+  release.set_value();
+  EXPECT_EQ(slow.read().body, "slow");
+}
+
+TEST(Server, ManyIdleConnectionsDoNotStopAnswers) {
+  RouteTable routes = echoRoutes();
+  Running server(routes);
+  net::io_context io;
+  std::vector<tcp::socket> idle;
+  const tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), server.port());
+  for (int i = 0; i < 3000; ++i) {
+    idle.emplace_back(io);
+    idle.back().connect(endpoint);
+  }
+  Client client(server.port());
+  EXPECT_EQ(client.exchange("GET /echo HTTP/1.1\r\n\r\n").body, "GET /echo ?");
+  // The first of them was accepted and is still served.
+  net::write(idle.front(), net::buffer(std::string_view("GET /echo HTTP/1.0\r\n\r\n")));
+  std::string answer;
+  boost::system::error_code ec;
+  net::read(idle.front(), net::dynamic_buffer(answer), ec);
+  EXPECT_EQ(answer.substr(0, 15), "HTTP/1.0 200 OK");
+}
+
+TEST(Server, ListenFailures) {
+  RouteTable routes;
+  Server holder(routes);
+  auto taken = holder.listen("127.0.0.1:0");
+  ASSERT_TRUE(taken) << taken.error().text;
+  const std::string takenAddress = "127.0.0.1:" + std::to_string(*taken);
+  struct Case {
+    std::string address, error;
+  };
+  const Case cases[] = {
+      {"127.0.0.1", "listen 127.0.0.1: missing port"},
+      {"127.0.0.1:", "listen 127.0.0.1:: invalid port"},
+      {"127.0.0.1:70000", "listen 127.0.0.1:70000: invalid port"},
+      {"localhost:80", "listen localhost:80: invalid host \"localhost\""},
+      {takenAddress, "bind " + takenAddress + ": Address already in use"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    Server server(routes);
+    auto port = server.listen(c.address);
+    ASSERT_FALSE(port);
+    EXPECT_EQ(port.error().text, c.error);
+    auto served = serve(c.address, routes);
+    ASSERT_FALSE(served);
+    EXPECT_EQ(served.error().text, c.error);
+  }
+  Server idle(routes);
+  auto notListening = idle.run();
+  ASSERT_FALSE(notListening);
+  EXPECT_EQ(notListening.error().text, "serve: not listening");
+}
+
+}  // namespace
+}  // namespace vlet::http
