@@ -79,7 +79,7 @@ std::string cleanPath(std::string_view path) {
       while (r < path.size() && !host::isPathSeparator(path[r])) out += path[r++];
     }
   }
-  if (out.empty()) out = ".";
+  if (out.empty()) out.push_back('.');  // not `= "."`: g++ 12 warns falsely on that
   return volume + out;
 }
 

@@ -1,0 +1,46 @@
+#include "service/file_handler.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "base/file.h"
+#include "gather/findfont.h"
+#include "lib/sniff.h"
+#include "service/conventions.h"
+#include "service/query.h"
+
+namespace vlet {
+
+void getFontfile(http::Response& response, const http::Request& request,
+                 const SignContext& signing) {
+  if (auto signedOk = sign(request, signing); !signedOk)
+    return writeError(response, signedOk.error().text);
+
+  std::string name = Query::parse(request.rawQuery).get("fn");
+  if (name.empty()) return writeError(response, "file name can not be empty");
+
+  auto path = gather::Find(name);
+  if (!path) return writeError(response, path.error().text);
+
+  auto file = File::openReadOnly(*path);
+  if (!file) return writeError(response, file.error().text);
+
+  // Sniffing always looks at all 512 bytes: a short file is seen with zeros after its end,
+  // and a failed read leaves the buffer as it was.
+  std::array<std::byte, 512> head{};
+  std::ignore = file->read(head);
+
+  auto size = file->size();
+  if (!size) return writeError(response, "stat " + *path + ": " + size.error().text);
+
+  addCommonHeaders(response);
+  response.set("Content-Disposition", "attachment; filename=" + name);
+  response.set("Content-Type", lib::sniffContentType(head));
+  response.set("Content-Length", std::to_string(*size));
+
+  // The server streams the body from the file's first byte, whatever the read position.
+  response.file = http::FileBody{std::move(*file), *size};
+}
+
+}  // namespace vlet

@@ -1,0 +1,12 @@
+// The "/font/file" endpoint: one installed font file, found by name, as a download.
+#pragma once
+
+#include "http/message.h"
+#include "service/sign.h"
+
+namespace vlet {
+
+void getFontfile(http::Response& response, const http::Request& request,
+                 const SignContext& signing);
+
+}  // namespace vlet

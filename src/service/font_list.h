@@ -1,0 +1,24 @@
+// The work of the font list endpoint, apart from the request frame: reading the listed font
+// files into one family table, the per-family style fallback, and the JSON array.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lib/fontinfo.h"
+
+namespace vlet {
+
+// Reads each file in order into the table; a file that cannot be read contributes what it
+// filed before failing, and never stops the files after it.
+void readFontFiles(const std::vector<std::string>& paths, lib::FontFamilyTable& table);
+
+// Decides each family's styles and returns its records, the faces of each family together.
+// When two faces of a family share a style, every face of that family takes its fallback
+// style instead. The pointers refer into the table.
+std::vector<const lib::FontInfo*> resolveStyles(lib::FontFamilyTable& table);
+
+// The compact JSON array of the records, "[]" when there are none.
+std::string encodeFontList(const std::vector<const lib::FontInfo*>& records);
+
+}  // namespace vlet

@@ -1,0 +1,79 @@
+// The handlers' request frames, without a socket: signature first, then the endpoint's own
+// checks, and the headers of the success and error forms.
+#include <gtest/gtest.h>
+
+#include "service/conventions.h"
+#include "service/file_handler.h"
+#include "service/list_handler.h"
+#include "service/testing/signed_query.h"
+#include "service/version_handler.h"
+
+namespace vlet {
+namespace {
+
+constexpr std::int64_t kNow = 1'700'000'000;
+const lib::SignKey kKey = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+SignContext fixedSigning() {
+  return SignContext{kKey, [] { return kNow; }};
+}
+
+http::Request requestFor(const std::string& path, const std::string& extra = "") {
+  return http::Request{"GET", path, testing_support::signedQuery(path, kKey, kNow) + extra};
+}
+
+std::vector<std::pair<std::string, std::string>> commonHeadersThen(std::string contentType) {
+  return {{"Access-Control-Allow-Origin", "*"},
+          {"Access-Control-Allow-Headers",
+           "Content-Type,AccessToken,X-CSRF-Token, Authorization, Token"},
+          {"Access-Control-Allow-Credentials", "true"},
+          {"Access-Control-Allow-Methods", "GET, OPTIONS"},
+          {"Content-Type", std::move(contentType)}};
+}
+
+TEST(Handlers, VersionIsAJsonStringWithTheCommonHeaders) {
+  http::Response response;
+  getVersion(response, requestFor("/font/version"), fixedSigning());
+  EXPECT_EQ(response.status, 200u);
+  EXPECT_EQ(response.body, "\"v1.0.2\"");
+  EXPECT_EQ(response.headers, commonHeadersThen("application/json;charset=UTF-8"));
+}
+
+TEST(Handlers, FailuresUseTheErrorFormOnly) {
+  using Handler = void (*)(http::Response&, const http::Request&, const SignContext&);
+  struct Case {
+    const char* name;
+    Handler handler;
+    http::Request request;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"version unsigned", getVersion, {"GET", "/font/version", ""}, "time wrong\n"},
+      {"list unsigned", listFontInfo, {"OPTIONS", "/font/list", ""}, "time wrong\n"},
+      {"signed for another path",
+       getVersion,
+       {"GET", "/font/version", testing_support::signedQuery("/font/list", kKey, kNow)},
+       "sign wrong\n"},
+      {"file signature checked before the name",
+       getFontfile,
+       {"GET", "/font/file", "fn=x.ttf&t=1"},
+       "time wrong\n"},
+      {"file without fn", getFontfile, requestFor("/font/file"), "file name can not be empty\n"},
+      {"file with empty fn", getFontfile, requestFor("/font/file", "&fn="),
+       "file name can not be empty\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    http::Response response;
+    c.handler(response, c.request, fixedSigning());
+    EXPECT_EQ(response.status, 500u);
+    EXPECT_EQ(response.body, c.body);
+    EXPECT_EQ(response.headers, (std::vector<std::pair<std::string, std::string>>{
+                                    {"Content-Type", "text/plain; charset=utf-8"},
+                                    {"X-Content-Type-Options", "nosniff"}}));
+    EXPECT_FALSE(response.file.has_value());
+  }
+}
+
+}  // namespace
+}  // namespace vlet

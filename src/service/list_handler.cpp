@@ -1,0 +1,23 @@
+#include "service/list_handler.h"
+
+#include "gather/findfont.h"
+#include "service/conventions.h"
+#include "service/font_list.h"
+
+namespace vlet {
+
+void listFontInfo(http::Response& response, const http::Request& request,
+                  const SignContext& signing) {
+  if (auto signedOk = sign(request, signing); !signedOk)
+    return writeError(response, signedOk.error().text);
+
+  lib::FontFamilyTable table;
+  readFontFiles(gather::List(), table);
+  std::string body = encodeFontList(resolveStyles(table));
+
+  addCommonHeaders(response);
+  response.set("Content-Type", std::string(kJsonContentType));
+  response.body = std::move(body);
+}
+
+}  // namespace vlet

@@ -1,0 +1,12 @@
+// The "/font/list" endpoint: every installed face, read afresh on each request.
+#pragma once
+
+#include "http/message.h"
+#include "service/sign.h"
+
+namespace vlet {
+
+void listFontInfo(http::Response& response, const http::Request& request,
+                  const SignContext& signing);
+
+}  // namespace vlet

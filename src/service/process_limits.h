@@ -1,0 +1,10 @@
+// Process-wide limits the service adjusts at start.
+#pragma once
+
+namespace vlet {
+
+// Raises the soft limit on open files to the hard limit, so that many connections can be
+// held at once. Failure is harmless: the service then holds fewer connections.
+void raiseOpenFileLimit();
+
+}  // namespace vlet

@@ -1,0 +1,11 @@
+// The "/font/version" endpoint: the service version as a JSON string.
+#pragma once
+
+#include "http/message.h"
+#include "service/sign.h"
+
+namespace vlet {
+
+void getVersion(http::Response& response, const http::Request& request, const SignContext& signing);
+
+}  // namespace vlet

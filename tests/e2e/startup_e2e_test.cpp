@@ -1,0 +1,171 @@
+// Start-up as the host sees it: the instance lock, the choice of port, and the key.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "http_client.h"
+#include "port_holder.h"
+#include "service_process.h"
+
+namespace vlet::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kPorts[] = {31248, 32496, 34992, 39984, 49968};
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+unsigned mode(const fs::path& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 0777;
+}
+
+bool versionAnswers(int port) {
+  auto reply = request(port, "GET", "/font/version?" + signedQuery("/font/version"));
+  return reply && reply->status == 200;
+}
+
+TEST(StartupE2E, StaleLockIsReplacedWithOurPid) {
+  TempDir dir;
+  std::ofstream(dir.path() / "vlet.lock") << "99999999\nleftover";
+  ServiceProcess service(dir.path(), standardEnvironment(dir.path()));
+  ASSERT_TRUE(service.waitUntilListening(kPorts[0])) << service.standardError();
+  EXPECT_EQ(fileText(dir.path() / "vlet.lock"), std::to_string(service.pid()));
+  EXPECT_EQ(mode(dir.path() / "vlet.lock"), 0600u);
+  EXPECT_TRUE(versionAnswers(kPorts[0]));
+}
+
+TEST(StartupE2E, SecondInstanceSaysSoAndLeavesTheFirstAlone) {
+  TempDir dir;
+  auto env = standardEnvironment(dir.path());
+  ServiceProcess first(dir.path(), env);
+  ASSERT_TRUE(first.waitUntilListening(kPorts[0]));
+  ServiceProcess second(dir.path(), env);
+  EXPECT_EQ(second.waitForExit(), 0);
+  EXPECT_EQ(second.standardOutput(), "An instance already exists\n");
+  EXPECT_EQ(fileText(dir.path() / "vlet.lock"), std::to_string(first.pid()));
+  EXPECT_TRUE(versionAnswers(kPorts[0]));
+}
+
+TEST(StartupE2E, SimultaneousStartsLeaveExactlyOneServing) {
+  TempDir dir;
+  auto env = standardEnvironment(dir.path());
+  // All start in one directory: they race for the same lock file.
+  std::vector<std::unique_ptr<ServiceProcess>> starts;
+  for (int i = 0; i < 6; ++i) starts.push_back(std::make_unique<ServiceProcess>(dir.path(), env));
+  bool served = false;
+  for (int tries = 0; tries < 500 && !served; ++tries) {
+    served = versionAnswers(kPorts[0]);
+    if (!served) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(served);
+  int running = 0;
+  pid_t survivor = -1;
+  for (auto& start : starts) {
+    auto status = start->waitForExit(std::chrono::seconds(3));
+    if (!status) {
+      ++running;
+      survivor = start->pid();
+    } else {
+      EXPECT_EQ(*status, 0);
+    }
+  }
+  EXPECT_EQ(running, 1);
+  EXPECT_EQ(fileText(dir.path() / "vlet.lock"), std::to_string(survivor));
+  EXPECT_TRUE(versionAnswers(kPorts[0]));
+}
+
+TEST(StartupE2E, TakenPortIsSkipped) {
+  TempDir dir;
+  PortHolder taken(kPorts[0]);
+  ASSERT_TRUE(taken.held());
+  ServiceProcess service(dir.path(), standardEnvironment(dir.path()));
+  ASSERT_TRUE(service.waitUntilListening(kPorts[1])) << service.standardError();
+  EXPECT_TRUE(versionAnswers(kPorts[1]));
+}
+
+TEST(StartupE2E, AllPortsTakenEndsQuietlyWithTheLockLeftOnDisk) {
+  TempDir dir;
+  std::vector<std::unique_ptr<PortHolder>> taken;
+  for (int port : kPorts) {
+    taken.push_back(std::make_unique<PortHolder>(port));
+    ASSERT_TRUE(taken.back()->held()) << port;
+  }
+  ServiceProcess service(dir.path(), standardEnvironment(dir.path()));
+  EXPECT_EQ(service.waitForExit(), 0);
+  EXPECT_EQ(service.standardOutput(), "");
+  EXPECT_EQ(service.standardError(), "");
+  EXPECT_EQ(fileText(dir.path() / "vlet.lock"), std::to_string(service.pid()));
+}
+
+TEST(StartupE2E, ListensOnLoopbackAddressOneOnly) {
+  TempDir dir;
+  ServiceProcess service(dir.path(), standardEnvironment(dir.path()));
+  ASSERT_TRUE(service.waitUntilListening(kPorts[0]));
+  EXPECT_FALSE(sendRaw(kPorts[0], "GET / HTTP/1.1\r\n\r\n", "127.0.0.2"));
+}
+
+TEST(StartupE2E, KeyFileIsCreatedPrivatelyAndUsed) {
+  TempDir dir;
+  auto env = standardEnvironment(dir.path());
+  env.erase("VLET_SIGN_KEY");
+  ServiceProcess service(dir.path(), env);
+  ASSERT_TRUE(service.waitUntilListening(kPorts[0])) << service.standardError();
+  auto keyText = fileText(dir.path() / "vlet.key");
+  ASSERT_EQ(keyText.size(), 33u);
+  EXPECT_EQ(mode(dir.path() / "vlet.key"), 0600u);
+  // A client holding the generated key is accepted; the test key no longer fits.
+  auto reply = request(kPorts[0], "GET", "/font/version?" + signedQuery("/font/version"));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body, "sign wrong\n");
+  EXPECT_EQ(service.standardOutput().find(keyText.substr(0, 32)), std::string::npos);
+}
+
+TEST(StartupE2E, KeyFromAFileIsUsed) {
+  TempDir dir;
+  std::ofstream(dir.path() / "vlet.key") << kTestKeyHex << "\n";
+  auto env = standardEnvironment(dir.path());
+  env.erase("VLET_SIGN_KEY");
+  ServiceProcess service(dir.path(), env);
+  ASSERT_TRUE(service.waitUntilListening(kPorts[0])) << service.standardError();
+  EXPECT_TRUE(versionAnswers(kPorts[0]));
+}
+
+TEST(StartupE2E, MalformedKeyRefusesToStart) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> env;
+    std::optional<std::string> file;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"short variable", "0011", std::nullopt,
+       "vlet: VLET_SIGN_KEY: expected 32 hexadecimal digits\n"},
+      {"non-hex variable", "00112233445566778899aabbccddeefg", std::nullopt,
+       "vlet: VLET_SIGN_KEY: expected 32 hexadecimal digits\n"},
+      {"bad file", std::nullopt, "not a key\n", "vlet: vlet.key: expected 32 hexadecimal digits\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    auto env = standardEnvironment(dir.path());
+    env.erase("VLET_SIGN_KEY");
+    if (c.env) env["VLET_SIGN_KEY"] = *c.env;
+    if (c.file) std::ofstream(dir.path() / "vlet.key") << *c.file;
+    ServiceProcess service(dir.path(), env);
+    EXPECT_EQ(service.waitForExit(), 2);
+    EXPECT_EQ(service.standardError(), c.error);
+    EXPECT_EQ(service.standardOutput(), "");
+    EXPECT_FALSE(versionAnswers(kPorts[0]));
+  }
+}
+
+}  // namespace
+}  // namespace vlet::e2e
