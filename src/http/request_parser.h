@@ -4,7 +4,12 @@
 // as the whole head allows. Internal to the HTTP layer.
 #pragma once
 
+// Boost 1.74's parser trips GCC 12's uninitialized-use analysis under the sanitizers (a
+// boost::optional it never reads unset); the warning is about Boost's code, not ours.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/beast/http/basic_parser.hpp>
+#pragma GCC diagnostic pop
 #include <string>
 #include <string_view>
 
