@@ -71,6 +71,8 @@ char* Connection::scratch() {
 }
 
 void Connection::readHeader() {
+  // A large head may have grown the buffer; an idle connection should not keep that.
+  if (buffer_.size() == 0) buffer_.shrink_to_fit();
   parser_.emplace();
   parser_->header_limit(kHeaderLimit);
   // Bodies are dropped piece by piece, never held, so any length will do. (An empty limit
