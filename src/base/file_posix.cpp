@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "base/file.h"
@@ -87,19 +89,38 @@ Result<std::string> readWholeFile(const std::string& path) {
   if (!file) return std::unexpected(file.error());
   auto size = file->size();
   if (!size) return fail("read " + path + ": " + size.error().text);
+
+  // The size is a hint only: the file may shrink or grow while it is read, and the bytes
+  // returned are the ones actually read. The buffer is not zeroed first; every byte kept
+  // was written by a read.
   std::string bytes;
-  // The size is a hint only: the file may change while it is read.
-  bytes.resize(static_cast<std::size_t>(*size));
   std::size_t filled = 0;
+  std::size_t capacity = static_cast<std::size_t>(*size);
   for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() + 64 * 1024);
-    auto got = file->read(std::as_writable_bytes(std::span(bytes).subspan(filled)));
-    if (!got) return fail("read " + path + ": " + got.error().text);
-    if (*got == 0) break;
-    filled += *got;
+    std::optional<Error> failure;
+    bytes.resize_and_overwrite(capacity, [&](char* data, std::size_t) {
+      while (filled < capacity) {
+        auto got = file->read(std::as_writable_bytes(std::span(data + filled, capacity - filled)));
+        if (!got) {
+          failure = got.error();
+          break;
+        }
+        if (*got == 0) break;
+        filled += *got;
+      }
+      return filled;
+    });
+    if (failure) return fail("read " + path + ": " + failure->text);
+    if (filled < capacity) return bytes;
+    // Exactly as long as announced: one more read tells whether it grew meanwhile.
+    std::array<std::byte, 1> probe{};
+    auto more = file->read(probe);
+    if (!more) return fail("read " + path + ": " + more.error().text);
+    if (*more == 0) return bytes;
+    bytes.push_back(static_cast<char>(probe[0]));
+    filled = bytes.size();
+    capacity = filled + 64 * 1024;
   }
-  bytes.resize(filled);
-  return bytes;
 }
 
 }  // namespace vlet

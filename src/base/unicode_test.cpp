@@ -41,7 +41,10 @@ TEST(Unicode, LowerSimple) {
       {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"},  // ÉTÉ
       {"\xCE\xA3", "\xCF\x83"},                    // Σ to σ, never final sigma
       {"\xE1\xBA\x9E", "\xC3\x9F"},                // ẞ to ß (simple mapping)
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},          // invalid byte becomes U+FFFD
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},  // invalid byte becomes U+FFFD
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.in));

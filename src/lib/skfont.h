@@ -13,7 +13,8 @@
 namespace vlet::lib {
 
 // Reads the whole file at path and files one record per face into table (see readFontBytes).
-// A file that cannot be read fails with the read error unchanged and files nothing.
+// A file that cannot be read fails with the read error unchanged and files nothing; so does
+// a file that shrinks while it is read ("read <path>: the file changed while it was read").
 [[nodiscard]] Result<void> SkFontType(const std::string& path, FontFamilyTable& table);
 
 // Opens bytes, the contents of the file at path, through the font library and files one

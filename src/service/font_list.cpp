@@ -1,6 +1,10 @@
 #include "service/font_list.h"
 
+#include <algorithm>
+#include <atomic>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 
 #include "lib/skfont.h"
@@ -9,6 +13,15 @@ namespace vlet {
 namespace {
 
 using Family = lib::FontFamilyTable::mapped_type;
+
+// Reading is bounded by memory bandwidth and the kernel's copying more than by parsing, so
+// a few threads are enough.
+constexpr std::size_t kMaxReaderThreads = 4;
+
+std::size_t readerThreads() {
+  unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(cores, 1, kMaxReaderThreads);
+}
 
 bool hasStyleConflict(const Family& family) {
   std::unordered_set<std::string_view> seen;
@@ -20,8 +33,32 @@ bool hasStyleConflict(const Family& family) {
 }  // namespace
 
 void readFontFiles(const std::vector<std::string>& paths, lib::FontFamilyTable& table) {
-  // A broken file is left out without a word: its error is not for the client.
-  for (const auto& path : paths) std::ignore = lib::SkFontType(path, table);
+  // Files are read by a few threads at once, each into a table of its own, and the tables
+  // are then merged in list order: the result is the one of reading the files one after the
+  // other into one table, where a later face replaces an earlier one of the same two names.
+  // At most one file's bytes per thread are held at a time.
+  std::vector<lib::FontFamilyTable> perFile(paths.size());
+  std::atomic<std::size_t> next{0};
+  auto readSome = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < paths.size();)
+      // A broken file is left out without a word: its error is not for the client.
+      std::ignore = lib::SkFontType(paths[i], perFile[i]);
+  };
+  {
+    std::vector<std::jthread> helpers;
+    std::size_t wanted = std::min<std::size_t>(readerThreads(), paths.size());
+    for (std::size_t k = 1; k < wanted; ++k) {
+      try {
+        helpers.emplace_back(readSome);
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: the ones running share the work
+      }
+    }
+    readSome();
+  }
+  for (auto& file : perFile)
+    for (auto& [familyName, faces] : file)
+      for (auto& [postScript, record] : faces) table[familyName][postScript] = std::move(record);
 }
 
 std::vector<const lib::FontInfo*> resolveStyles(lib::FontFamilyTable& table) {

@@ -1,0 +1,108 @@
+// The mapping and its bus-error guard. When a mapped file is truncated, touching a page past
+// its new end raises SIGBUS. The handler, for a fault inside the calling thread's guarded
+// mapping, maps a page of zeros over the faulting page and notes the fault; the interrupted
+// read then resumes on zeros. Any other SIGBUS keeps its default, fatal meaning.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#include "base/file.h"
+#include "base/mapped_file.h"
+
+namespace vlet {
+namespace {
+
+struct Guard {
+  std::uintptr_t begin = 0;
+  std::uintptr_t end = 0;
+  volatile sig_atomic_t faulted = 0;
+};
+
+// Lives in the executable's static TLS block, so reading it from a signal handler needs no
+// allocation.
+thread_local Guard* activeGuard = nullptr;
+
+void onBusError(int signal, siginfo_t* info, void*) {
+  Guard* guard = activeGuard;
+  auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  if (guard != nullptr && address >= guard->begin && address < guard->end) {
+    auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    void* start = reinterpret_cast<void*>(address & ~(page - 1));
+    // mmap is a plain system call here; it replaces the vanished page with zeros.
+    if (::mmap(start, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+        MAP_FAILED) {
+      guard->faulted = 1;
+      return;
+    }
+  }
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+void installBusErrorHandler() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction action {};
+    action.sa_sigaction = onBusError;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, nullptr);
+  });
+}
+
+}  // namespace
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+  if (this != &other) {
+    if (data_ != nullptr) ::munmap(data_, size_);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+MappedFile::~MappedFile() {
+  if (data_ != nullptr) ::munmap(data_, size_);
+}
+
+Result<MappedFile> MappedFile::open(const std::string& path) {
+  auto file = File::openReadOnly(path);
+  if (!file) return std::unexpected(file.error());
+  auto size = file->size();
+  if (!size) return fail("read " + path + ": " + size.error().text);
+  MappedFile mapped;
+  if (*size == 0) return mapped;
+  installBusErrorHandler();
+  void* data = ::mmap(nullptr, static_cast<std::size_t>(*size), PROT_READ, MAP_PRIVATE,
+                      static_cast<int>(file->native()), 0);
+  if (data == MAP_FAILED) return fail("map " + path + ": " + std::strerror(errno));
+  mapped.data_ = data;
+  mapped.size_ = static_cast<std::size_t>(*size);
+  return mapped;
+}
+
+bool MappedFile::guardedRead(const std::function<void()>& work) const {
+  Guard guard;
+  guard.begin = reinterpret_cast<std::uintptr_t>(data_);
+  guard.end = guard.begin + size_;
+  Guard* outer = std::exchange(activeGuard, &guard);
+  struct Restore {
+    Guard* outer;
+    ~Restore() { activeGuard = outer; }
+  } restore{outer};
+  work();
+  return guard.faulted == 0;
+}
+
+}  // namespace vlet
