@@ -10,7 +10,7 @@ set -euo pipefail
 
 dir=${1:-/tmp/vlet-corpus}
 packages=(fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-cantarell fonts-noto-core
-  fonts-noto-cjk fonts-roboto fontconfig)
+  fonts-noto-cjk fonts-roboto fonts-roboto-unhinted fontconfig)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -32,7 +32,7 @@ mkdir -p "$system" "$user"
 # them out; the file names are kept.
 for p in "${packages[@]}"; do
   [ "$p" = fontconfig ] && continue
-  dpkg -L "$p" | grep -iE '\.(ttf|ttc|otf)$' | while read -r f; do
+  { dpkg -L "$p" | grep -iE '\.(ttf|ttc|otf)$' || true; } | while read -r f; do
     [ -f "$f" ] || continue
     mkdir -p "$system/$p"
     ln -sf "$(readlink -f "$f")" "$system/$p/$(basename "$f")"
