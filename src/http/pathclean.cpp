@@ -3,15 +3,10 @@
 
 #include <vector>
 
+#include "base/hex.h"
+
 namespace vlet::http {
 namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool isUnreserved(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -47,8 +42,8 @@ Result<std::string> decodePath(std::string_view raw) {
       decoded += raw[i];
       continue;
     }
-    int high = i + 1 < raw.size() ? hexValue(raw[i + 1]) : -1;
-    int low = i + 2 < raw.size() ? hexValue(raw[i + 2]) : -1;
+    int high = i + 1 < raw.size() ? hexDigitValue(raw[i + 1]) : -1;
+    int low = i + 2 < raw.size() ? hexDigitValue(raw[i + 2]) : -1;
     if (high < 0 || low < 0)
       return fail("decode path: invalid escape \"" + std::string(raw.substr(i, 3)) + "\"");
     decoded += static_cast<char>(high * 16 + low);

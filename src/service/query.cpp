@@ -3,15 +3,10 @@
 
 #include <optional>
 
+#include "base/hex.h"
+
 namespace vlet {
 namespace {
-
-std::optional<int> hexValue(char digit) {
-  if (digit >= '0' && digit <= '9') return digit - '0';
-  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
-  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
-  return std::nullopt;
-}
 
 // Decodes one name or value; nothing when a '%' escape is malformed.
 std::optional<std::string> decodeComponent(std::string_view text) {
@@ -28,10 +23,10 @@ std::optional<std::string> decodeComponent(std::string_view text) {
       continue;
     }
     if (text.size() - i < 3) return std::nullopt;  // '%' needs two digits after it
-    const auto high = hexValue(text[i + 1]);
-    const auto low = hexValue(text[i + 2]);
-    if (!high || !low) return std::nullopt;
-    out.push_back(static_cast<char>(*high * 16 + *low));
+    const int high = hexDigitValue(text[i + 1]);
+    const int low = hexDigitValue(text[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out.push_back(static_cast<char>(high * 16 + low));
     i += 2;
   }
   return out;

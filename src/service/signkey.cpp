@@ -6,26 +6,10 @@
 #include <span>
 
 #include "base/file.h"
+#include "base/hex.h"
 
 namespace vlet {
 namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string toHex(const lib::SignKey& key) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char byte : key) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 0x0F];
-  }
-  return hex;
-}
 
 Result<lib::SignKey> createKeyFile(const std::string& keyFile) {
   lib::SignKey key{};
@@ -33,7 +17,7 @@ Result<lib::SignKey> createKeyFile(const std::string& keyFile) {
     return fail("create " + keyFile + ": no secure random bytes available");
   auto file = File::createNew(keyFile);
   if (!file) return std::unexpected(file.error());
-  std::string text = toHex(key) + "\n";
+  std::string text = lib::toLowerHex(key) + "\n";
   auto written = file->writeAll(std::as_bytes(std::span(text)));
   if (!written) return fail("write " + keyFile + ": " + written.error().text);
   return key;
@@ -46,8 +30,8 @@ Result<lib::SignKey> parseSignKey(std::string_view hex, std::string_view what) {
   auto malformed = fail(std::string(what) + ": expected 32 hexadecimal digits");
   if (hex.size() != key.size() * 2) return malformed;
   for (std::size_t i = 0; i < key.size(); ++i) {
-    int high = hexValue(hex[2 * i]);
-    int low = hexValue(hex[2 * i + 1]);
+    int high = hexDigitValue(hex[2 * i]);
+    int low = hexDigitValue(hex[2 * i + 1]);
     if (high < 0 || low < 0) return malformed;
     key[i] = static_cast<unsigned char>(high << 4 | low);
   }
