@@ -4,6 +4,8 @@
 //
 //   vletfont_bench DIR [ROUNDS]     timing (default 5 rounds)
 //   vletfont_bench DIR --dump       one line per face, to compare two builds' results
+//
+// Build it with `cmake --build <dir> --target vletfont_bench`; run it on /usr/share/fonts.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -67,7 +69,9 @@ std::string text(char* raw) {
   return owned ? '"' + std::string(owned.get()) + '"' : std::string("(null)");
 }
 
-// One round over one file, as a list request reads it; the face count it saw.
+// One round over one file, as a list request reads it: up to the first face that cannot be
+// opened, where a list request gives up on the file. A dump goes on to every face. The number
+// of faces read.
 std::int64_t readFonts(const FontFile& file, bool dump) {
   SetOwner set(openFontSet(file.bytes.data(), file.bytes.size()));
   if (!set) {
@@ -78,7 +82,8 @@ std::int64_t readFonts(const FontFile& file, bool dump) {
   for (std::int32_t i = 0; i < count; ++i) {
     FaceOwner face(getTypeface(set.get(), static_cast<std::uint64_t>(i)));
     if (!face) {
-      if (dump) std::printf("%s #%d: no face\n", file.path.c_str(), i);
+      if (!dump) return i;
+      std::printf("%s #%d: no face\n", file.path.c_str(), i);
       continue;
     }
     StringOwner postScript(getFontPostscriptName(face.get()));

@@ -1,6 +1,6 @@
 // The eleven exported functions over our two handle types. openFontSet reads everything the
 // other functions report while the caller's bytes are valid, with a FreeType instance that
-// lives only for that call; a set then holds plain data, which its faces share.
+// lives only for that call, so sets and faces hold plain data.
 #pragma GCC visibility push(default)
 #include "fontset/fontset.h"
 #pragma GCC visibility pop
@@ -16,15 +16,21 @@
 #include "fontset/face_metadata.h"
 #include "fontset/freetype_handles.h"
 
-namespace vlet::fontset {
-
-// What a set knows of its faces: one entry per face index that can be asked for, empty where
-// the face cannot be opened. Faces hold it too, so it outlives every face pointing into it
-// whatever order the caller releases them in.
-struct SetData {
-  std::vector<std::optional<FaceMetadata>> faces;
+struct GoFontSet {
+  std::int32_t faceCount;
+  // The faces read at opening, from index 0 up to, not including, the first that cannot be
+  // opened.
+  std::vector<vlet::fontset::FaceMetadata> faces;
+  // A copy of the font, kept only when faces ends before the last face that can be asked for;
+  // those later faces are read from it on demand.
+  std::vector<std::uint8_t> bytes;
 };
 
+struct GoTypeface {
+  vlet::fontset::FaceMetadata metadata;
+};
+
+namespace vlet::fontset {
 namespace {
 
 // FreeType takes a font's size as a signed long.
@@ -48,18 +54,24 @@ std::optional<FaceMetadata> readFace(FT_Library library, Bytes bytes, FT_Long in
   return readFaceMetadata(face.get());
 }
 
+// Reads faces 1 onwards into set. A reader stops at the first damaged face, and a collection
+// may claim tens of thousands of faces, each of whose openings makes FreeType read the whole
+// face offset list; so rather than read the rest of a collection past a damaged face that
+// nobody may ask for, the set keeps a copy of the bytes to read them on demand.
+void readOtherFaces(FT_Library library, Bytes bytes, GoFontSet& set) {
+  const std::int32_t readable = std::min(set.faceCount, kMaxFaceIndex + 1);
+  for (std::int32_t index = 1; index < readable; ++index) {
+    std::optional<FaceMetadata> face = readFace(library, bytes, index);
+    if (!face) {
+      set.bytes.assign(bytes.begin(), bytes.end());
+      return;
+    }
+    set.faces.push_back(std::move(*face));
+  }
+}
+
 }  // namespace
 }  // namespace vlet::fontset
-
-struct GoFontSet {
-  std::shared_ptr<const vlet::fontset::SetData> data;
-  std::int32_t faceCount;
-};
-
-struct GoTypeface {
-  std::shared_ptr<const vlet::fontset::SetData> data;
-  const vlet::fontset::FaceMetadata* metadata;
-};
 
 using namespace vlet::fontset;
 
@@ -73,16 +85,13 @@ GoFontSetPtr openFontSet(const void* bytes, uint64_t size) try {
   // The first face must open for the file to count as a font; it also tells the face count.
   FaceHandle first = openSfntFace(library.get(), font, 0);
   if (!first || first->num_faces <= 0) return nullptr;
-  auto count = static_cast<std::int32_t>(
+  auto set = std::make_unique<GoFontSet>();
+  set->faceCount = static_cast<std::int32_t>(
       std::min<FT_Long>(first->num_faces, std::numeric_limits<std::int32_t>::max()));
-  auto data = std::make_shared<SetData>();
-  data->faces.reserve(std::min(count, kMaxFaceIndex + 1));
-  data->faces.emplace_back(readFaceMetadata(first.get()));
+  set->faces.push_back(readFaceMetadata(first.get()));
   first.reset();
-  for (std::int32_t index = 1; index < count && index <= kMaxFaceIndex; ++index) {
-    data->faces.push_back(readFace(library.get(), font, index));
-  }
-  return new GoFontSet{std::move(data), count};
+  readOtherFaces(library.get(), font, *set);
+  return set.release();
 } catch (...) {
   return nullptr;
 }
@@ -90,21 +99,29 @@ GoFontSetPtr openFontSet(const void* bytes, uint64_t size) try {
 int32_t getTypefaceCount(GoFontSetPtr set) { return set->faceCount; }
 
 GoTypefacePtr getTypeface(GoFontSetPtr set, uint64_t index) try {
-  if (index >= set->data->faces.size() || !set->data->faces[index]) return nullptr;
-  return new GoTypeface{set->data, &*set->data->faces[index]};
+  if (index >= static_cast<std::uint64_t>(set->faceCount) || index > kMaxFaceIndex) {
+    return nullptr;
+  }
+  if (index < set->faces.size()) return new GoTypeface{set->faces[index]};
+  LibraryHandle library = newLibrary();
+  if (!library) return nullptr;
+  std::optional<FaceMetadata> face =
+      readFace(library.get(), set->bytes, static_cast<FT_Long>(index));
+  if (!face) return nullptr;
+  return new GoTypeface{std::move(*face)};
 } catch (...) {
   return nullptr;
 }
 
-char* getFontPostscriptName(GoTypefacePtr face) { return copyToC(face->metadata->postScriptName); }
+char* getFontPostscriptName(GoTypefacePtr face) { return copyToC(face->metadata.postScriptName); }
 
-char* getFontFamilyName(GoTypefacePtr face) { return copyToC(face->metadata->familyName); }
+char* getFontFamilyName(GoTypefacePtr face) { return copyToC(face->metadata.familyName); }
 
-int32_t getFontWeight(GoTypefacePtr face) { return face->metadata->weight; }
+int32_t getFontWeight(GoTypefacePtr face) { return face->metadata.weight; }
 
-int32_t getFontWidth(GoTypefacePtr face) { return face->metadata->width; }
+int32_t getFontWidth(GoTypefacePtr face) { return face->metadata.width; }
 
-int32_t getFontItalic(GoTypefacePtr face) { return face->metadata->slant; }
+int32_t getFontItalic(GoTypefacePtr face) { return face->metadata.slant; }
 
 void freeString(char* text) { std::free(text); }
 

@@ -2,15 +2,17 @@
  * file (a set of faces) and one face in it. The service binds it at load time.
  *
  * Ownership: the caller's bytes need live only during openFontSet, which reads from them all
- * that the other functions report, so a set holds no copy of the bytes.
+ * that the other functions report. A set keeps a copy of the bytes only when a face other
+ * than the first cannot be opened; the faces from that one on are then read on demand.
  * Every non-null set, face and string returned belongs to the caller, who releases it with
  * the matching free function (strings before their face, faces before their set). No function
  * accepts a null handle or string.
  *
- * Threads: each openFontSet call starts a FreeType instance of its own and ends it before
- * returning; sets and faces hold plain data only, and nothing is global. So distinct sets,
- * with the faces and strings obtained from them, may be used from different threads at the
- * same time; a set and its faces stay with one thread at a time.
+ * Threads: each call that reads the font (openFontSet, and getTypeface for a face read on
+ * demand) starts a FreeType instance of its own and ends it before returning; sets and faces
+ * hold plain data only, and nothing is global. So distinct sets, with the faces and strings
+ * obtained from them, may be used from different threads at the same time; a set and its
+ * faces stay with one thread at a time.
  *
  * Only sfnt fonts count (TrueType, OpenType with TrueType or CFF outlines, collections);
  * names and classes are read from their 'name', OS/2 and head tables. */

@@ -153,6 +153,23 @@ TEST(FontSetTest, KeepsItsOwnCopyOfTheBytes) {
   EXPECT_EQ(report(set.get(), 2), face("FixtureTrio-Bold", "Fixture Trio", 700));
 }
 
+// A collection whose middle face points past the end of the file: the faces after the damaged
+// one still read, from the set's own copy, once the caller's bytes are gone.
+TEST(FontSetTest, ReadsTheFacesAfterADamagedOne) {
+  std::string bytes = fixture("trio.ttc");
+  constexpr std::size_t kSecondFaceOffset = 16;  // 'ttcf', version, count, first offset
+  ASSERT_GT(bytes.size(), kSecondFaceOffset + 4);
+  for (std::size_t i = 0; i < 4; ++i) bytes[kSecondFaceOffset + i] = '\x7F';
+  SetOwner set = open(bytes);
+  ASSERT_TRUE(set);
+  bytes.assign(bytes.size(), '\0');
+  bytes = std::string();
+  ASSERT_EQ(getTypefaceCount(set.get()), 3);
+  EXPECT_EQ(report(set.get(), 0), face("FixtureTrio-Light", "Fixture Trio", 300));
+  EXPECT_EQ(report(set.get(), 1), std::nullopt);
+  EXPECT_EQ(report(set.get(), 2), face("FixtureTrio-Bold", "Fixture Trio", 700));
+}
+
 TEST(FontSetTest, SetsOnDistinctThreadsDoNotDisturbEachOther) {
   const std::string sans = fixture("sans-regular.ttf");
   const std::string trio = fixture("trio.ttc");
