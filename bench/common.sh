@@ -100,6 +100,30 @@ run_wrk() {
   grep -qE 'Non-2xx|Socket errors' <<<"$out" && die "wrk saw errors against $url: $out"
   wrk_rps=$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")
   wrk_p99_us=$(wrk_us "$(awk '$1 == "99%" {print $2}' <<<"$out")")
+  echo "    wrk -c$conns ${url%%\?*}: $wrk_rps req/s, p99 $wrk_p99_us us" >&2
+}
+
+# Runs wrk against vlet (path $1, query text $2, signed right before each run) and against the
+# URL $3, with $4 connections, $pair_rounds times in turns (vlet, other, other, vlet, ...), so
+# load that drifts in from elsewhere on the machine falls on both sides alike. Keeps each
+# side's best rate and best p99: v_rps, v_p99, o_rps, o_p99.
+pair_wrk() {
+  local path=$1 query=$2 other=$3 conns=$4 round side
+  v_rps=0 o_rps=0 v_p99=1e18 o_p99=1e18
+  for ((round = 0; round < pair_rounds; round++)); do
+    for side in v o; do
+      ((round % 2)) && side=$([ "$side" = v ] && echo o || echo v)
+      if [ "$side" = v ]; then
+        run_wrk "$(signed_url "$path" "$query")" "$conns"
+        v_rps=$(awk -v a="$v_rps" -v b="$wrk_rps" 'BEGIN { print (b > a) ? b : a }')
+        v_p99=$(awk -v a="$v_p99" -v b="$wrk_p99_us" 'BEGIN { print (b < a) ? b : a }')
+      else
+        run_wrk "$other" "$conns"
+        o_rps=$(awk -v a="$o_rps" -v b="$wrk_rps" 'BEGIN { print (b > a) ? b : a }')
+        o_p99=$(awk -v a="$o_p99" -v b="$wrk_p99_us" 'BEGIN { print (b < a) ? b : a }')
+      fi
+    done
+  done
 }
 
 # Times one request with curl and prints seconds; $1 the expected status, the rest curl's.
