@@ -188,8 +188,8 @@ add_row() {
   local figure=$1 vlet=$2 anchor=$3 ratio=$4 op=$5 goal=$6 met
   met=$(awk -v r="$ratio" -v g="$goal" -v op="$op" 'BEGIN {
     ok = (op == ">=") ? r >= g : r <= g; print ok ? "yes" : "NO" }')
-  table+=("$figure|$vlet|$anchor|$(printf '%.2f' "$ratio")|$op $goal|$met")
-  echo "  $figure: vlet $vlet, anchor $anchor, ratio $(printf '%.2f' "$ratio") (goal $op $goal): $met" >&2
+  table+=("$figure|$vlet|$anchor|$(printf '%.3f' "$ratio")|$op $goal|$met")
+  echo "  $figure: vlet $vlet, anchor $anchor, ratio $(printf '%.3f' "$ratio") (goal $op $goal): $met" >&2
 }
 
 print_table() {
