@@ -38,12 +38,15 @@ die() {
   exit 1
 }
 
-# Prints a TCP port on 127.0.0.1 that nobody listens on.
+# Prints a TCP port of 127.0.0.1 that no socket uses, below the kernel's range of ephemeral
+# ports, so no client connection (there are thousands here) can take it before nginx binds.
 free_port() {
-  local i p
+  local low i p
+  low=$(cut -f1 /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || echo 32768)
+  ((low > 12000)) || die "no port range below the ephemeral ports ($low)"
   for ((i = 0; i < 100; i++)); do
-    p=$((20000 + RANDOM % 20000))
-    [ -z "$(ss -Hltn "sport = :$p")" ] && { echo "$p"; return 0; }
+    p=$((10000 + RANDOM % (low - 11000)))
+    [ -z "$(ss -Htan "( sport = :$p or dport = :$p )")" ] && { echo "$p"; return 0; }
   done
   die "no free port found"
 }
