@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 namespace vlet::e2e {
 
 class PortHolder {
@@ -18,8 +21,13 @@ class PortHolder {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    held_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            ::listen(fd_, 16) == 0;
+    // Four of the service's ports lie in the kernel's range for outgoing connections, so a
+    // client socket of another test may hold one for a moment: wait for it to go.
+    for (int tries = 0; tries < 250 && !held_; ++tries) {
+      held_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+              ::listen(fd_, 16) == 0;
+      if (!held_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
   ~PortHolder() { ::close(fd_); }
   PortHolder(const PortHolder&) = delete;
