@@ -86,13 +86,30 @@ std::string imfFixdate(std::chrono::system_clock::time_point when) {
   return text;
 }
 
+namespace {
+
+// The Date field changes once a second; each thread formats it once per second.
+const std::string& dateOf(std::chrono::system_clock::time_point now) {
+  thread_local std::chrono::sys_seconds second{};
+  thread_local std::string text;
+  auto current = std::chrono::floor<std::chrono::seconds>(now);
+  if (text.empty() || current != second) {
+    second = current;
+    text = imfFixdate(now);
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string formatHead(const Response& response, const Framing& framing,
                        std::chrono::system_clock::time_point now) {
   std::vector<const std::pair<std::string, std::string>*> fields;
   for (const auto& field : response.headers)
     if (isToken(field.first)) fields.push_back(&field);
   // std::string compares as unsigned bytes, which is the order the wire wants.
-  std::ranges::stable_sort(fields, {}, [](const auto* field) { return field->first; });
+  std::ranges::stable_sort(fields, {},
+                           [](const auto* field) -> const std::string& { return field->first; });
 
   const bool withLength = bodyAllowed(response.status);
   const std::string length = std::to_string(framing.contentLength);
@@ -108,7 +125,7 @@ std::string formatHead(const Response& response, const Framing& framing,
     if (equalsNoCase(field->first, "Date")) dateSet = true;
     appendField(head, field->first, sanitizeValue(field->second));
   }
-  if (!dateSet) appendField(head, "Date", imfFixdate(now));
+  if (!dateSet) appendField(head, "Date", dateOf(now));
   if (withLength && !lengthWritten) appendField(head, "Content-Length", length);
   if (!framing.keepAlive && !framing.http10) appendField(head, "Connection", "close");
   if (framing.keepAlive && framing.http10) appendField(head, "Connection", "keep-alive");
