@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/mapped_file.h"
+#include "base/file_view.h"
 #include "fontset/fontset.h"
 #include "lib/fontlib.h"
 
@@ -117,17 +117,13 @@ Result<void> readFontBytes(std::string_view path, std::span<const std::byte> byt
 }
 
 Result<void> SkFontType(const std::string& path, FontFamilyTable& table) {
-  // The file is mapped rather than copied: the library looks at a small part of a large font
-  // (its tables of names and classes), so most pages are never read at all.
-  auto mapped = MappedFile::open(path);
-  if (!mapped) return std::unexpected(mapped.error());
-
-  // Faces are filed into a table of this file first, so that a file that shrinks while it
-  // is read (its bytes then are not the file's) files nothing.
+  // Faces are filed into a table of this file first, so that a file that changes under the
+  // reader in a way that could mislead it (see viewWholeFile) files nothing.
   FontFamilyTable faces;
   Result<void> result;
-  bool intact = mapped->guardedRead([&] { result = readFontBytes(path, mapped->bytes(), faces); });
-  if (!intact) return fail("read " + path + ": the file changed while it was read");
+  auto viewed = viewWholeFile(
+      path, [&](std::span<const std::byte> bytes) { result = readFontBytes(path, bytes, faces); });
+  if (!viewed) return std::unexpected(viewed.error());
   for (auto& [familyName, family] : faces)
     for (auto& [postScript, record] : family) fileFace(table, std::move(record));
   return result;

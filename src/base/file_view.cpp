@@ -1,0 +1,70 @@
+#include "base/file_view.h"
+
+#include <memory>
+
+#include "base/file.h"
+#include "base/mapped_file.h"
+
+namespace vlet {
+namespace {
+
+// One buffer per thread, grown to the largest small file it has read and never beyond
+// kMapThreshold bytes.
+struct ThreadBuffer {
+  std::unique_ptr<std::byte[]> data;
+  std::size_t capacity = 0;
+
+  std::span<std::byte> atLeast(std::size_t size) {
+    if (size > capacity) {
+      data.reset(new std::byte[size]);  // not zeroed: only bytes that were read are used
+      capacity = size;
+    }
+    return {data.get(), size};
+  }
+};
+
+// True once `work` has run; false when the file grew past `size` meanwhile.
+Result<bool> viewRead(File& file, const std::string& path, std::size_t size,
+                      const std::function<void(std::span<const std::byte>)>& work) {
+  thread_local ThreadBuffer buffer;
+  // One byte more than announced tells a file that grew since its size was read from one
+  // that did not; a grown file is mapped instead.
+  std::span<std::byte> space = buffer.atLeast(size + 1);
+  std::size_t filled = 0;
+  while (filled < space.size()) {
+    auto got = file.read(space.subspan(filled));
+    if (!got) return fail("read " + path + ": " + got.error().text);
+    if (*got == 0) break;
+    filled += *got;
+  }
+  if (filled > size) return false;
+  work(space.first(filled));
+  return true;
+}
+
+Result<void> viewMapped(const std::string& path,
+                        const std::function<void(std::span<const std::byte>)>& work) {
+  auto mapped = MappedFile::open(path);
+  if (!mapped) return std::unexpected(mapped.error());
+  if (!mapped->guardedRead([&] { work(mapped->bytes()); }))
+    return fail("read " + path + ": the file changed while it was read");
+  return {};
+}
+
+}  // namespace
+
+Result<void> viewWholeFile(const std::string& path,
+                           const std::function<void(std::span<const std::byte>)>& work) {
+  auto file = File::openReadOnly(path);
+  if (!file) return std::unexpected(file.error());
+  auto size = file->size();
+  if (!size) return fail("read " + path + ": " + size.error().text);
+  if (*size < kMapThreshold) {
+    auto read = viewRead(*file, path, static_cast<std::size_t>(*size), work);
+    if (!read) return std::unexpected(read.error());
+    if (*read) return {};
+  }
+  return viewMapped(path, work);
+}
+
+}  // namespace vlet
