@@ -9,6 +9,7 @@
 #include <exception>
 #include <limits>
 
+#include "base/thread_priority.h"
 #include "http/dispatch.h"
 #include "http/file_sender.h"
 #include "http/wire.h"
@@ -132,6 +133,7 @@ void Connection::route() {
 
 void Connection::runBlocking(const Route& route, Request request) {
   net::post(workers_, [self = shared_from_this(), &route, request = std::move(request)] {
+    lowerThreadPriority();
     Outcome outcome = invoke(route, request);
     net::post(self->socket_.get_executor(), [self, outcome = std::move(outcome)]() mutable {
       self->respond(std::move(outcome.response), outcome.closeAfter);

@@ -1,0 +1,11 @@
+// Background work (directory walks, font reading) yields the processor to the threads that
+// answer quick requests, so a burst of heavy requests does not delay the light ones.
+#pragma once
+
+namespace vlet {
+
+// Lowers the calling thread's scheduling priority, once; later calls do nothing. Threads it
+// starts afterwards inherit the lower priority. Failure is harmless and ignored.
+void lowerThreadPriority();
+
+}  // namespace vlet
