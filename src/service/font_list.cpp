@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <semaphore>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -16,11 +18,19 @@ using Family = lib::FontFamilyTable::mapped_type;
 
 // Reading is bounded by memory bandwidth and the kernel's copying more than by parsing, so
 // a few threads are enough.
-constexpr std::size_t kMaxReaderThreads = 4;
+constexpr std::ptrdiff_t kMaxReaders = 4;
 
-std::size_t readerThreads() {
-  unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp<std::size_t>(cores, 1, kMaxReaderThreads);
+// How many font files the whole process reads at once, over all list requests: one
+// processor is left to the I/O threads, so that however many lists are asked for, the other
+// requests are still answered at once.
+std::ptrdiff_t readingBudget() {
+  auto cores = static_cast<std::ptrdiff_t>(std::thread::hardware_concurrency());
+  return std::clamp<std::ptrdiff_t>(cores - 1, 1, kMaxReaders);
+}
+
+std::counting_semaphore<kMaxReaders>& readingPermits() {
+  static std::counting_semaphore<kMaxReaders> permits(readingBudget());
+  return permits;
 }
 
 bool hasStyleConflict(const Family& family) {
@@ -40,13 +50,23 @@ void readFontFiles(const std::vector<std::string>& paths, lib::FontFamilyTable& 
   std::vector<lib::FontFamilyTable> perFile(paths.size());
   std::atomic<std::size_t> next{0};
   auto readSome = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < paths.size();)
-      // A broken file is left out without a word: its error is not for the client.
-      std::ignore = lib::SkFontType(paths[i], perFile[i]);
+    for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
+      // A permit per file, so that concurrent requests take turns file by file.
+      readingPermits().acquire();
+      struct Release {
+        ~Release() { readingPermits().release(); }
+      } release;
+      try {
+        // A broken file is left out without a word: its error is not for the client.
+        std::ignore = lib::SkFontType(paths[i], perFile[i]);
+      } catch (const std::exception&) {
+        perFile[i].clear();  // out of memory for this file: it is left out like a broken one
+      }
+    }
   };
   {
     std::vector<std::jthread> helpers;
-    std::size_t wanted = std::min<std::size_t>(readerThreads(), paths.size());
+    auto wanted = std::min<std::size_t>(static_cast<std::size_t>(readingBudget()), paths.size());
     for (std::size_t k = 1; k < wanted; ++k) {
       try {
         helpers.emplace_back(readSome);
