@@ -18,7 +18,7 @@ namespace vlet::http {
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  // `socket` should run on a strand of its own; `routes` and `workers` outlive the connection.
+  // `socket` runs on an I/O context served by one thread (or on a strand of its own); `routes` and `workers` outlive the connection.
   Connection(boost::asio::ip::tcp::socket socket, const RouteTable& routes,
              boost::asio::thread_pool& workers);
 

@@ -3,15 +3,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <charconv>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "http/connection.h"
 
@@ -22,8 +24,10 @@ namespace net = boost::asio;
 using boost::system::error_code;
 using net::ip::tcp;
 
-// Two I/O threads carry all connections; they never block.
-constexpr int kIoThreads = 2;
+// Two I/O threads carry all connections; they never block. Each has an I/O context of its
+// own and serves the connections handed to it, so a request never crosses threads and no
+// thread has to wake another: a shared context costs several system calls per request.
+constexpr std::size_t kIoThreads = 2;
 // Workers for Blocking routes: directory walks and font reading wait on the disk, so more
 // of them than cores keeps one slow request from queueing the others.
 constexpr int kWorkers = 8;
@@ -64,8 +68,11 @@ Result<tcp::endpoint> parseAddress(const std::string& address) {
 struct Server::State {
   explicit State(const RouteTable& table) : routes(table) {}
 
+  net::io_context& io() { return *contexts.front(); }
+
   void accept() {
-    acceptor.async_accept(net::make_strand(io), [this](error_code ec, tcp::socket socket) {
+    net::io_context& target = *contexts[nextContext++ % contexts.size()];
+    acceptor.async_accept(target, [this](error_code ec, tcp::socket socket) {
       if (!ec) {
         backoff = kFirstBackoff;
         error_code ignored;
@@ -76,7 +83,7 @@ struct Server::State {
       if (stopping) return;
       if (isPassing(ec)) return retryLater();
       failure = "accept " + address + ": " + ec.message();
-      io.stop();
+      stopAll();
     });
   }
 
@@ -88,20 +95,39 @@ struct Server::State {
     });
   }
 
+  void stopAll() {
+    for (auto& context : contexts) context->stop();
+  }
+
   // A completion handler that throws ends only the work it belonged to; serving goes on.
-  void runLoop() {
-    while (!io.stopped()) {
+  void runLoop(net::io_context& context) {
+    while (!context.stopped()) {
       try {
-        io.run();
+        context.run();
       } catch (...) {
       }
     }
   }
 
+  static std::vector<std::unique_ptr<net::io_context>> makeContexts() {
+    std::vector<std::unique_ptr<net::io_context>> made;
+    // A concurrency hint of 1: each context is run by exactly one thread.
+    for (std::size_t i = 0; i < kIoThreads; ++i)
+      made.push_back(std::make_unique<net::io_context>(1));
+    return made;
+  }
+
   const RouteTable& routes;
-  net::io_context io{kIoThreads};
-  tcp::acceptor acceptor{io};
-  net::steady_timer timer{io};
+  std::vector<std::unique_ptr<net::io_context>> contexts = makeContexts();
+  // Keeps the contexts without a listener running while they have no connection.
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> keepRunning = [this] {
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> guards;
+    for (auto& context : contexts) guards.push_back(net::make_work_guard(*context));
+    return guards;
+  }();
+  std::size_t nextContext = 0;
+  tcp::acceptor acceptor{io()};
+  net::steady_timer timer{io()};
   std::chrono::steady_clock::duration backoff = kFirstBackoff;
   std::string address;
   std::optional<std::string> failure;
@@ -140,16 +166,18 @@ Result<std::uint16_t> Server::listen(const std::string& address) {
 Result<void> Server::run() {
   if (!state_->acceptor.is_open()) return fail("serve: not listening");
   state_->accept();
-  std::thread second([this] { state_->runLoop(); });
-  state_->runLoop();
-  second.join();
+  std::vector<std::thread> others;
+  for (std::size_t i = 1; i < state_->contexts.size(); ++i)
+    others.emplace_back([this, i] { state_->runLoop(*state_->contexts[i]); });
+  state_->runLoop(state_->io());
+  for (auto& thread : others) thread.join();
   if (state_->failure) return fail(*state_->failure);
   return {};
 }
 
 void Server::stop() {
   state_->stopping = true;
-  state_->io.stop();
+  state_->stopAll();
 }
 
 Result<void> serve(const std::string& address, const RouteTable& routes) {
