@@ -10,6 +10,8 @@ namespace {
 
 // Decodes one name or value; nothing when a '%' escape is malformed.
 std::optional<std::string> decodeComponent(std::string_view text) {
+  // Most names and values (t, r, s) need no decoding at all.
+  if (text.find_first_of("%+") == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -36,6 +38,7 @@ std::optional<std::string> decodeComponent(std::string_view text) {
 
 Query Query::parse(std::string_view rawQuery) {
   Query query;
+  query.pairs_.reserve(4);  // a signed request carries three or four pairs
   while (!rawQuery.empty()) {
     const std::size_t end = rawQuery.find_first_of("&;");
     const std::string_view pair = rawQuery.substr(0, end);
