@@ -22,8 +22,9 @@ class PortHolder {
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     // Four of the service's ports lie in the kernel's range for outgoing connections, so a
-    // client socket of another test may hold one for a moment: wait for it to go.
-    for (int tries = 0; tries < 250 && !held_; ++tries) {
+    // client socket of another test may hold one for a moment: wait a little for it to go.
+    // (One left in TIME_WAIT by a client holds it for a minute; see usablePort.)
+    for (int tries = 0; tries < 50 && !held_; ++tries) {
       held_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
               ::listen(fd_, 16) == 0;
       if (!held_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -38,5 +39,14 @@ class PortHolder {
   int fd_ = -1;
   bool held_ = false;
 };
+
+// The first of `ports` on which a listener can be opened now, as the service's own probe
+// would find it; 0 when there is none.
+template <class Ports>
+int firstUsablePort(const Ports& ports) {
+  for (int port : ports)
+    if (PortHolder(port).held()) return port;
+  return 0;
+}
 
 }  // namespace vlet::e2e

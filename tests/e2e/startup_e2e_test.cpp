@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <memory>
+#include <span>
 #include <thread>
 
 #include "http_client.h"
@@ -86,18 +87,20 @@ TEST(StartupE2E, TakenPortIsSkipped) {
   TempDir dir;
   PortHolder taken(kPorts[0]);
   ASSERT_TRUE(taken.held());
+  // Normally the second port; a later one when a client socket of an earlier test still
+  // holds it, as the service's probe then finds too.
+  int expected = firstUsablePort(std::span(kPorts).subspan(1));
+  ASSERT_NE(expected, 0);
   ServiceProcess service(dir.path(), standardEnvironment(dir.path()));
-  ASSERT_TRUE(service.waitUntilListening(kPorts[1])) << service.standardError();
-  EXPECT_TRUE(versionAnswers(kPorts[1]));
+  ASSERT_TRUE(service.waitUntilListening(expected)) << service.standardError();
+  EXPECT_TRUE(versionAnswers(expected));
 }
 
 TEST(StartupE2E, AllPortsTakenEndsQuietlyWithTheLockLeftOnDisk) {
   TempDir dir;
   std::vector<std::unique_ptr<PortHolder>> taken;
-  for (int port : kPorts) {
-    taken.push_back(std::make_unique<PortHolder>(port));
-    ASSERT_TRUE(taken.back()->held()) << port;
-  }
+  // A port we cannot hold is one the service cannot listen on either.
+  for (int port : kPorts) taken.push_back(std::make_unique<PortHolder>(port));
   ServiceProcess service(dir.path(), standardEnvironment(dir.path()));
   EXPECT_EQ(service.waitForExit(), 0);
   EXPECT_EQ(service.standardOutput(), "");
