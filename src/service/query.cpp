@@ -1,6 +1,7 @@
 // Form-encoded query parsing for the signature check and the handlers.
 #include "service/query.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/hex.h"
@@ -11,7 +12,8 @@ namespace {
 // Decodes one name or value; nothing when a '%' escape is malformed.
 std::optional<std::string> decodeComponent(std::string_view text) {
   // Most names and values (t, r, s) need no decoding at all.
-  if (text.find_first_of("%+") == std::string_view::npos) return std::string(text);
+  if (std::ranges::none_of(text, [](char c) { return c == '%' || c == '+'; }))
+    return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -40,7 +42,12 @@ Query Query::parse(std::string_view rawQuery) {
   Query query;
   query.pairs_.reserve(4);  // a signed request carries three or four pairs
   while (!rawQuery.empty()) {
-    const std::size_t end = rawQuery.find_first_of("&;");
+    // Not find_first_of: with a set of two it calls memchr once per character.
+    const auto separator =
+        std::ranges::find_if(rawQuery, [](char c) { return c == '&' || c == ';'; });
+    const std::size_t end = separator == rawQuery.end()
+                                ? std::string_view::npos
+                                : static_cast<std::size_t>(separator - rawQuery.begin());
     const std::string_view pair = rawQuery.substr(0, end);
     rawQuery = end == std::string_view::npos ? std::string_view{} : rawQuery.substr(end + 1);
     if (pair.empty()) continue;
