@@ -57,15 +57,23 @@ bool bodyAllowed(unsigned status) {
   return !(status >= 100 && status < 200) && status != 204 && status != 304;
 }
 
+namespace {
+
+// Trimming the blanks first and then turning CR and LF into spaces gives the same text as
+// the other way round, without a copy.
+void appendSanitized(std::string& out, std::string_view value) {
+  auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!value.empty() && isBlank(value.front())) value.remove_prefix(1);
+  while (!value.empty() && isBlank(value.back())) value.remove_suffix(1);
+  for (char c : value) out += (c == '\r' || c == '\n') ? ' ' : c;
+}
+
+}  // namespace
+
 std::string sanitizeValue(std::string_view value) {
-  std::string clean(value);
-  std::ranges::replace_if(
-      clean, [](char c) { return c == '\r' || c == '\n'; }, ' ');
-  constexpr std::string_view kBlank = " \t\r\n";
-  std::size_t first = clean.find_first_not_of(kBlank);
-  if (first == std::string::npos) return {};
-  std::size_t last = clean.find_last_not_of(kBlank);
-  return clean.substr(first, last - first + 1);
+  std::string clean;
+  appendSanitized(clean, value);
+  return clean;
 }
 
 std::string imfFixdate(std::chrono::system_clock::time_point when) {
@@ -105,6 +113,7 @@ const std::string& dateOf(std::chrono::system_clock::time_point now) {
 std::string formatHead(const Response& response, const Framing& framing,
                        std::chrono::system_clock::time_point now) {
   std::vector<const std::pair<std::string, std::string>*> fields;
+  fields.reserve(response.headers.size());
   for (const auto& field : response.headers)
     if (isToken(field.first)) fields.push_back(&field);
   // std::string compares as unsigned bytes, which is the order the wire wants.
@@ -116,6 +125,7 @@ std::string formatHead(const Response& response, const Framing& framing,
   bool lengthWritten = false;
   bool dateSet = false;
   std::string head = statusLine(response.status, framing.http10);
+  head.reserve(512);
   for (const auto* field : fields) {
     if (equalsNoCase(field->first, "Content-Length")) {
       if (withLength && !lengthWritten) appendField(head, field->first, length);
@@ -123,7 +133,10 @@ std::string formatHead(const Response& response, const Framing& framing,
       continue;
     }
     if (equalsNoCase(field->first, "Date")) dateSet = true;
-    appendField(head, field->first, sanitizeValue(field->second));
+    head += field->first;
+    head += ": ";
+    appendSanitized(head, field->second);
+    head += "\r\n";
   }
   if (!dateSet) appendField(head, "Date", dateOf(now));
   if (withLength && !lengthWritten) appendField(head, "Content-Length", length);

@@ -5,6 +5,7 @@
 namespace vlet {
 
 void addCommonHeaders(http::Response& response) {
+  response.headers.reserve(response.headers.size() + 5);  // these four and a content type
   response.set("Access-Control-Allow-Origin", "*");
   response.set("Access-Control-Allow-Headers",
                "Content-Type,AccessToken,X-CSRF-Token, Authorization, Token");
