@@ -17,6 +17,11 @@ enum class SendOutcome {
   Failed,    // the socket or the file failed (client gone, read error)
 };
 
+// Makes a client that hangs up in the middle of a body cost a failed send instead of the
+// process: the host's file copy cannot be told per call not to raise a broken-pipe signal.
+// Called once before serving; calling it again does nothing more.
+void prepareFileSending();
+
 // Sends the first `size` bytes of `file` (from offset 0, whatever its position) to `socket`,
 // then calls `done` on the socket's executor. The socket is switched to non-blocking mode
 // and waited on with async_wait when it is full. The caller keeps `socket` and `file` alive

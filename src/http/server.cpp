@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "http/connection.h"
+#include "http/file_sender.h"
 
 namespace vlet::http {
 namespace {
@@ -135,7 +136,9 @@ struct Server::State {
   net::thread_pool workers{kWorkers};
 };
 
-Server::Server(const RouteTable& routes) : state_(std::make_unique<State>(routes)) {}
+Server::Server(const RouteTable& routes) : state_(std::make_unique<State>(routes)) {
+  prepareFileSending();
+}
 
 // Members go last-made-first: the worker pool is joined before the connections and the
 // I/O context they use are torn down.

@@ -170,6 +170,10 @@ TEST_F(FileE2E, ClientHangingUpMidDownloadCostsOnlyItsConnection) {
     ASSERT_TRUE(reply);
     EXPECT_TRUE(reply->body == big);
   });
+  // Hang up hard (a reset) while the service still has most of the file to send: its next
+  // write to this socket fails with a broken pipe.
+  linger hard{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
   ::close(fd);
   other.join();
   auto after = request(kPort, "GET", "/font/version?" + signedQuery("/font/version"));

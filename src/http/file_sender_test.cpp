@@ -1,0 +1,43 @@
+// The file sender against a client that is already gone: the send must end with an error
+// for that connection alone, never take the process down with it.
+#include "http/file_sender.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <boost/asio/io_context.hpp>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace vlet::http {
+namespace {
+
+namespace net = boost::asio;
+using net::ip::tcp;
+
+TEST(FileSender, ClientThatHungUpEndsTheSendNotTheProcess) {
+  auto path =
+      std::filesystem::temp_directory_path() / ("vlet-sender-" + std::to_string(::getpid()));
+  const std::uint64_t size = 16u << 20;
+  std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+  auto file = File::openReadOnly(path.string());
+  ASSERT_TRUE(file);
+
+  prepareFileSending();
+  net::io_context io;
+  tcp::acceptor acceptor(io, {net::ip::make_address("127.0.0.1"), 0});
+  tcp::socket client(io);
+  client.connect(acceptor.local_endpoint());
+  tcp::socket server = acceptor.accept();
+  client.close();  // gone before the first byte: later writes meet a broken pipe
+
+  std::optional<SendOutcome> outcome;
+  sendFile(server, *file, size, [&](SendOutcome sent) { outcome = sent; });
+  io.run();
+  EXPECT_EQ(outcome, SendOutcome::Failed);
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace vlet::http
