@@ -20,22 +20,13 @@
 #include <vector>
 
 #include "base/file.h"
-#include "fontset/fontset.h"
+#include "fontset/fontset_owners.h"
 
 namespace {
 
-struct SetDeleter {
-  void operator()(GoFontSetPtr set) const { freeFontSet(set); }
-};
-struct FaceDeleter {
-  void operator()(GoTypefacePtr face) const { freeTypeface(face); }
-};
-struct StringDeleter {
-  void operator()(char* text) const { freeString(text); }
-};
-using SetOwner = std::unique_ptr<GoFontSet, SetDeleter>;
-using FaceOwner = std::unique_ptr<GoTypeface, FaceDeleter>;
-using StringOwner = std::unique_ptr<char, StringDeleter>;
+using SetOwner = vlet::FontSetOwner;
+using FaceOwner = vlet::TypefaceOwner;
+using StringOwner = vlet::FontStringOwner;
 
 struct FontFile {
   std::string path;

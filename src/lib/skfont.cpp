@@ -9,31 +9,18 @@
 #include <vector>
 
 #include "base/file_view.h"
-#include "fontset/fontset.h"
+#include "fontset/fontset_owners.h"
 #include "lib/fontlib.h"
 
 namespace vlet::lib {
 namespace {
 
-struct FontSetRelease {
-  void operator()(GoFontSetPtr set) const { freeFontSet(set); }
-};
-struct TypefaceRelease {
-  void operator()(GoTypefacePtr face) const { freeTypeface(face); }
-};
-struct StringRelease {
-  void operator()(char* text) const { freeString(text); }
-};
-using FontSetOwner = std::unique_ptr<GoFontSet, FontSetRelease>;
-using TypefaceOwner = std::unique_ptr<GoTypeface, TypefaceRelease>;
-using StringOwner = std::unique_ptr<char, StringRelease>;
-
 // The objects of one face, in acquisition order; members are destroyed in reverse, so the
 // family name goes first, then the PostScript name, then the typeface.
 struct HeldFace {
   TypefaceOwner typeface;
-  StringOwner postScript;
-  StringOwner family;
+  FontStringOwner postScript;
+  FontStringOwner family;
 };
 
 // The faces of one file, released last reached first. A plain vector does not promise an
