@@ -37,13 +37,9 @@ class File {
   [[nodiscard]] Result<void> writeAll(std::span<const std::byte> data);
   // Size in bytes, from the open handle.
   [[nodiscard]] Result<std::uint64_t> size() const;
-  // Moves the position back to the first byte.
-  [[nodiscard]] Result<void> rewind();
 
   bool isOpen() const { return native_ != kInvalid; }
   Native native() const { return native_; }
-  // Gives up ownership without closing.
-  Native release();
   void close();
 
  private:

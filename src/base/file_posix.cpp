@@ -34,8 +34,6 @@ void File::close() {
   if (native_ != kInvalid) ::close(static_cast<int>(std::exchange(native_, kInvalid)));
 }
 
-File::Native File::release() { return std::exchange(native_, kInvalid); }
-
 Result<File> File::openReadOnly(const std::string& path) {
   int fd;
   do {
@@ -77,11 +75,6 @@ Result<std::uint64_t> File::size() const {
   struct stat st {};
   if (::fstat(static_cast<int>(native_), &st) != 0) return fail("stat: " + cause());
   return static_cast<std::uint64_t>(st.st_size);
-}
-
-Result<void> File::rewind() {
-  if (::lseek(static_cast<int>(native_), 0, SEEK_SET) < 0) return fail("seek: " + cause());
-  return {};
 }
 
 Result<std::string> readWholeFile(const std::string& path) {
