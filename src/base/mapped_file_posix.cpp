@@ -86,7 +86,11 @@ Result<MappedFile> MappedFile::open(const std::string& path) {
   installBusErrorHandler();
   void* data = ::mmap(nullptr, static_cast<std::size_t>(*size), PROT_READ, MAP_PRIVATE,
                       static_cast<int>(file->native()), 0);
-  if (data == MAP_FAILED) return fail("map " + path + ": " + std::strerror(errno));
+  if (data == MAP_FAILED) {
+    // No address space or no mappings left: the process's limit, not the file's fault.
+    ErrorKind kind = errno == ENOMEM ? ErrorKind::kOutOfResources : ErrorKind::kOther;
+    return fail("map " + path + ": " + std::strerror(errno), kind);
+  }
   mapped.data_ = data;
   mapped.size_ = static_cast<std::size_t>(*size);
   return mapped;
