@@ -4,12 +4,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 
 #include "base/error.h"
 
 namespace vlet {
+
+[[nodiscard]] Result<void> createCompleteFile(const std::string& path,
+                                              std::span<const std::byte> data);
 
 class File {
  public:
@@ -23,8 +27,10 @@ class File {
   File& operator=(const File&) = delete;
   ~File();
 
-  // Opens an existing file for reading only. Fails with
-  // "open <path>: <cause>".
+  // Opens an existing regular file (links followed) for reading only. Anything else (a FIFO,
+  // a device, a socket, a directory) is refused without waiting for a writer or a device:
+  // "open <path>: not a regular file". Other failures read "open <path>: <cause>"; running
+  // out of descriptors or memory has the kind kOutOfResources.
   [[nodiscard]] static Result<File> openReadOnly(const std::string& path);
 
   // Creates a file that must not exist yet, for writing only, readable and writable by its
@@ -43,12 +49,24 @@ class File {
   void close();
 
  private:
+  friend Result<void> createCompleteFile(const std::string&, std::span<const std::byte>);
   static constexpr Native kInvalid = -1;
   explicit File(Native native) : native_(native) {}
   Native native_ = kInvalid;
 };
 
-// Reads a whole file into memory. Fails with "open <path>: <cause>" or "read <path>: <cause>".
-[[nodiscard]] Result<std::string> readWholeFile(const std::string& path);
+// Reads a whole regular file into memory. Fails as openReadOnly does, with "read <path>:
+// <cause>", or with "read <path>: larger than <limit> bytes" when a limit is given and the file
+// holds more than it.
+[[nodiscard]] Result<std::string> readWholeFile(
+    const std::string& path, std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
+
+// Creates the file path, which must not exist yet, holding exactly data and readable and
+// writable by its owner alone (0600). The bytes are written and flushed to a temporary file
+// beside it first, which then takes the name only if nothing holds it yet; so path is either
+// absent or complete, also after a crash or a full disk. Fails with "create <path>: <cause>"
+// ("File exists" when it exists) or "write <path>: <cause>", leaving path as it was.
+[[nodiscard]] Result<void> createCompleteFile(const std::string& path,
+                                              std::span<const std::byte> data);
 
 }  // namespace vlet

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +16,21 @@ namespace vlet {
 namespace {
 
 std::string cause() { return std::strerror(errno); }
+
+// Failures that say nothing about the file: the process or the system ran out of something.
+ErrorKind kindOf(int error) {
+  return error == EMFILE || error == ENFILE || error == ENOMEM ? ErrorKind::kOutOfResources
+                                                               : ErrorKind::kOther;
+}
+
+// Owns a descriptor until it is handed over; closes it on every other way out.
+struct PendingDescriptor {
+  int fd;
+  ~PendingDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() { return std::exchange(fd, -1); }
+};
 
 }  // namespace
 
@@ -35,12 +51,22 @@ void File::close() {
 }
 
 Result<File> File::openReadOnly(const std::string& path) {
+  // Opening a FIFO for reading waits for a writer, and a device may wait for its hardware:
+  // without O_NONBLOCK either would hold this thread for ever. The flag changes nothing for
+  // a regular file and is cleared once the file is known to be one.
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return fail("open " + path + ": " + cause());
-  return File(fd);
+  if (fd < 0) return fail("open " + path + ": " + cause(), kindOf(errno));
+  PendingDescriptor pending{fd};
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return fail("open " + path + ": " + cause(), kindOf(errno));
+  if (!S_ISREG(status.st_mode)) return fail("open " + path + ": not a regular file");
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    return fail("open " + path + ": " + cause(), kindOf(errno));
+  return File(pending.release());
 }
 
 Result<File> File::createNew(const std::string& path) {
@@ -77,11 +103,15 @@ Result<std::uint64_t> File::size() const {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-Result<std::string> readWholeFile(const std::string& path) {
+Result<std::string> readWholeFile(const std::string& path, std::uint64_t limit) {
   auto file = File::openReadOnly(path);
   if (!file) return std::unexpected(file.error());
   auto size = file->size();
   if (!size) return fail("read " + path + ": " + size.error().text);
+  auto tooLarge = [&] {
+    return fail("read " + path + ": larger than " + std::to_string(limit) + " bytes");
+  };
+  if (*size > limit) return tooLarge();
 
   // The size is a hint only: the file may shrink or grow while it is read, and the bytes
   // returned are the ones actually read. The buffer is not zeroed first; every byte kept
@@ -110,10 +140,33 @@ Result<std::string> readWholeFile(const std::string& path) {
     auto more = file->read(probe);
     if (!more) return fail("read " + path + ": " + more.error().text);
     if (*more == 0) return bytes;
+    if (filled >= limit) return tooLarge();
     bytes.push_back(static_cast<char>(probe[0]));
     filled = bytes.size();
-    capacity = filled + 64 * 1024;
+    capacity = static_cast<std::size_t>(std::min<std::uint64_t>(filled + 64 * 1024, limit));
   }
+}
+
+Result<void> createCompleteFile(const std::string& path, std::span<const std::byte> data) {
+  // mkstemp creates the temporary file with permission 0600.
+  std::string temporary = path + ".XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return fail("create " + path + ": " + cause(), kindOf(errno));
+  File file(fd);
+  struct RemoveTemporary {
+    const std::string& name;
+    ~RemoveTemporary() { ::unlink(name.c_str()); }
+  } removeTemporary{temporary};
+
+  if (auto written = file.writeAll(data); !written)
+    return fail("write " + path + ": " + written.error().text);
+  // Flushed before it takes the name, or a crash could leave the name on an empty file.
+  if (::fsync(fd) != 0) return fail("write " + path + ": " + cause());
+  file.close();
+  // A hard link, unlike rename, never replaces a file that took the name meanwhile.
+  if (::link(temporary.c_str(), path.c_str()) != 0)
+    return fail("create " + path + ": " + cause(), kindOf(errno));
+  return {};
 }
 
 }  // namespace vlet
