@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
 
@@ -11,15 +12,19 @@
 namespace vlet {
 namespace {
 
+// The key's 32 digits and a line feed, with some room: a file any longer holds no key, so it
+// is not read to its end (a huge file would take memory and time for nothing).
+constexpr std::uint64_t kMaxKeyFileBytes = 40;
+
 Result<lib::SignKey> createKeyFile(const std::string& keyFile) {
   lib::SignKey key{};
   if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
     return fail("create " + keyFile + ": no secure random bytes available");
-  auto file = File::createNew(keyFile);
-  if (!file) return std::unexpected(file.error());
   std::string text = lib::toLowerHex(key) + "\n";
-  auto written = file->writeAll(std::as_bytes(std::span(text)));
-  if (!written) return fail("write " + keyFile + ": " + written.error().text);
+  // Complete or absent: a crash or a full disk must never leave a key file that stops every
+  // later start.
+  if (auto created = createCompleteFile(keyFile, std::as_bytes(std::span(text))); !created)
+    return std::unexpected(created.error());
   return key;
 }
 
@@ -43,7 +48,7 @@ Result<lib::SignKey> loadSignKey(std::optional<std::string_view> fromEnvironment
   if (fromEnvironment && !fromEnvironment->empty())
     return parseSignKey(*fromEnvironment, kSignKeyVariable);
 
-  auto text = readWholeFile(keyFile);
+  auto text = readWholeFile(keyFile, kMaxKeyFileBytes);
   if (!text) {
     std::error_code ec;
     // A key file that is there but cannot be read is an error, never a reason to replace it.
@@ -51,7 +56,7 @@ Result<lib::SignKey> loadSignKey(std::optional<std::string_view> fromEnvironment
     auto created = createKeyFile(keyFile);
     if (created) return created;
     // Another start may have created it between our read and our create: read it again.
-    text = readWholeFile(keyFile);
+    text = readWholeFile(keyFile, kMaxKeyFileBytes);
     if (!text) return std::unexpected(created.error());
   }
   std::string_view digits = *text;

@@ -1,8 +1,10 @@
 #include "service/signkey.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -56,6 +58,9 @@ TEST(SignKey, RefusesMalformedKeysWithoutShowingThem) {
   writeText(dir / "short", "0011");
   writeText(dir / "two-lines", std::string(kHex) + "\n\n");
   writeText(dir / "not-hex", "zz0102030405060708090a0b0c0d0e0f");
+  writeText(dir / "huge", std::string(1 << 20, '0'));
+  fs::create_symlink("/dev/zero", dir / "zero");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   struct Case {
     std::optional<std::string_view> env;
     std::string file;
@@ -70,6 +75,13 @@ TEST(SignKey, RefusesMalformedKeysWithoutShowingThem) {
        (dir / "two-lines").string() + ": expected 32 hexadecimal digits"},
       {std::nullopt, (dir / "not-hex").string(),
        (dir / "not-hex").string() + ": expected 32 hexadecimal digits"},
+      // Not read to its end, nor waited on: a key file is a regular file of a few bytes.
+      {std::nullopt, (dir / "huge").string(),
+       "read " + (dir / "huge").string() + ": larger than 40 bytes"},
+      {std::nullopt, (dir / "zero").string(),
+       "open " + (dir / "zero").string() + ": not a regular file"},
+      {std::nullopt, (dir / "fifo").string(),
+       "open " + (dir / "fifo").string() + ": not a regular file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
@@ -91,6 +103,29 @@ TEST(SignKey, CreatesMissingFileOnceWithOwnerOnlyAccess) {
   auto second = loadSignKey(std::nullopt, path);
   ASSERT_TRUE(second);
   EXPECT_EQ(*first, *second);
+}
+
+// A disk that fills up while the new key is written must leave no key file behind, or every
+// later start would refuse the partial key until someone deleted it by hand. A file size limit
+// makes the write fail part way, as a full disk would.
+TEST(SignKey, KeyFileThatCannotBeWrittenWholeIsNotLeftBehind) {
+  auto dir = freshDirectory();
+  auto path = (dir / "vlet.key").string();
+  auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit previous{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+  rlimit small = previous;
+  small.rlim_cur = 10;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto key = loadSignKey(std::nullopt, path);
+  ::setrlimit(RLIMIT_FSIZE, &previous);
+  ::signal(SIGXFSZ, previousHandler);
+
+  ASSERT_FALSE(key);
+  EXPECT_TRUE(key.error().text.starts_with("write " + path + ": ")) << key.error().text;
+  EXPECT_TRUE(fs::is_empty(dir));
+  // The next start creates the key as if nothing had happened.
+  EXPECT_TRUE(loadSignKey(std::nullopt, path));
 }
 
 }  // namespace
