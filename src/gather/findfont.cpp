@@ -3,35 +3,50 @@
 #include "gather/findfont.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 
 #include "base/unicode.h"
 #include "gather/fontdirs.h"
 #include "gather/hostpath.h"
 #include "gather/walk.h"
+#include "gather/walk_host.h"
 
 namespace vlet::gather {
 namespace {
 
 constexpr std::string_view kFontExtensions[] = {".ttf", ".ttc", ".otf"};
 
-bool isExistingNonDirectory(std::string_view path) {
-  // The host would read a name only up to a NUL byte, so such a name could pass the inside
-  // test by its text while naming another file; its status query fails instead.
-  if (path.find('\0') != std::string_view::npos) return false;
-  // Links are followed: a link inside a font directory may name the font file.
-  std::error_code error;
-  auto status = std::filesystem::status(
-      std::u8string_view(reinterpret_cast<const char8_t*>(path.data()), path.size()), error);
-  return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+// Whether every directory on the way from root down to below's last element is a real
+// directory, as the walk would enter it: a link to a directory on the way could lead anywhere.
+bool onlyRealDirectoriesBelow(const std::string& root, std::string_view below) {
+  std::string path = root;
+  for (std::size_t end; (end = below.find(kPathSeparator)) != std::string_view::npos;) {
+    if (path.empty() || path.back() != kPathSeparator) path += kPathSeparator;
+    path += below.substr(0, end);
+    below.remove_prefix(end + 1);
+    auto isDirectory = host::isDirectoryNoFollow(path);
+    if (!isDirectory || !*isDirectory) return false;
+  }
+  return true;
 }
 
-bool isInsideFontDirectory(std::string_view path) {
+// The full path name resolves to, when it names a font file that listing the font
+// directories could list: it lies below one of them by its cleaned text, every directory in
+// between is a real one, and it is a regular file (a link to one counts, as the listing lists
+// links). The cleaned path is what passed, so it is what gets opened: the name as given could
+// climb out again through a link followed by "..".
+std::optional<std::string> listedFullPath(std::string_view name) {
+  // The host would read a name only up to a NUL byte, so such a name could pass the test by
+  // its text while naming another file.
+  if (name.find('\0') != std::string_view::npos || !isFontFile(name)) return std::nullopt;
   for (const std::string& directory : getFontDirectories()) {
-    if (isInsideDirectory(path, directory)) return true;
+    auto root = makeAbsolute(directory);
+    auto below = pathBelow(name, directory);
+    if (!root || !below || !onlyRealDirectoriesBelow(*root, *below)) continue;
+    std::string path = joinPath({*root, *below});
+    if (host::isRegularFileFollowingLinks(path)) return path;
   }
-  return false;
+  return std::nullopt;
 }
 
 // The state of one search: an exact match ends it; otherwise the partial match with the
@@ -72,10 +87,22 @@ class Search {
   std::int64_t bestScore_ = 0;
 };
 
+// A walk error that says the process ran out of descriptors or memory: then the walk saw
+// less than is there, and what it found (or did not find) must not be taken as the answer.
+bool isOutOfResources(const WalkEntry& entry) {
+  return entry.error != nullptr && entry.error->kind == ErrorKind::kOutOfResources;
+}
+
 Result<std::string> find(std::string_view name) {
   Search search(name);
+  std::optional<Error> starved;
   for (const std::string& directory : getFontDirectories()) {
-    walk(directory, [&](const WalkEntry& entry) { return search.consider(entry); });
+    walk(directory, [&](const WalkEntry& entry) {
+      if (!isOutOfResources(entry)) return search.consider(entry);
+      starved = *entry.error;
+      return WalkStep::kStop;
+    });
+    if (starved) return std::unexpected(*starved);
     if (search.exact()) return *search.exact();
   }
   if (search.bestPartial()) return *search.bestPartial();
@@ -94,15 +121,21 @@ bool isFontFile(std::string_view text) {
   return false;
 }
 
-std::vector<std::string> List() {
+Result<std::vector<std::string>> List() {
   std::vector<std::string> files;
+  std::optional<Error> starved;
   for (const std::string& directory : getFontDirectories()) {
     walk(directory, [&](const WalkEntry& entry) {
+      if (isOutOfResources(entry)) {
+        starved = *entry.error;
+        return WalkStep::kStop;
+      }
       if (entry.error == nullptr && !entry.isDirectory && isFontFile(entry.path)) {
         files.emplace_back(entry.path);
       }
       return WalkStep::kContinue;
     });
+    if (starved) return std::unexpected(*starved);
   }
   return files;
 }
@@ -114,9 +147,7 @@ std::string stripExtension(std::string_view text) {
 }
 
 Result<std::string> Find(std::string_view name) {
-  if (isExistingNonDirectory(name) && isFontFile(name) && isInsideFontDirectory(name)) {
-    return std::string(name);
-  }
+  if (auto listed = listedFullPath(name)) return *listed;
   return find(baseName(name));
 }
 

@@ -1,8 +1,12 @@
 #include "gather/findfont.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gather/test_tree.h"
@@ -94,22 +98,120 @@ TEST(FindFont, ListWalksSystemThenUser) {
   f.tree.symlink(f.tree.path("elsewhere/z.ttf"), "win/Fonts/link.ttf");
   f.tree.symlink(f.tree.path("elsewhere"), "win/Fonts/dirlink.ttf");
   const std::string s = f.dirs.system, u = f.dirs.user;
-  EXPECT_EQ(List(), (std::vector<std::string>{s + "/A.ttf", s + "/Arial.TTF", s + "/Sub/c.ttf",
-                                              s + "/a.otf", s + "/b.ttf", s + "/dirlink.ttf",
-                                              s + "/fonts.ttf/e.TTC", s + "/link.ttf", u + "/b.ttf",
-                                              u + "/x.ttc"}));
+  EXPECT_EQ(*List(), (std::vector<std::string>{s + "/A.ttf", s + "/Arial.TTF", s + "/Sub/c.ttf",
+                                               s + "/a.otf", s + "/b.ttf", s + "/dirlink.ttf",
+                                               s + "/fonts.ttf/e.TTC", s + "/link.ttf",
+                                               u + "/b.ttf", u + "/x.ttc"}));
 }
 
-TEST(FindFont, ListDoesNotEnterLinkedFontDirectory) {
+// A font directory that links to a directory elsewhere (a synced folder) is listed through
+// the link; a link to a directory inside it is still not entered.
+TEST(FindFont, ListEntersALinkedFontDirectory) {
   Fixture f;
-  f.add({"T:real/a.ttf", "U:b.ttf"});
+  f.add({"T:real/a.ttf", "T:other/c.ttf", "U:b.ttf"});
   f.tree.symlink(f.tree.path("real"), "win/Fonts");
-  EXPECT_EQ(List(), (std::vector<std::string>{f.dirs.user + "/b.ttf"}));
+  f.tree.symlink(f.tree.path("other"), "real/sub");
+  EXPECT_EQ(*List(), (std::vector<std::string>{f.dirs.system + "/a.ttf", f.dirs.user + "/b.ttf"}));
 }
 
 TEST(FindFont, ListWithoutFontDirectoriesIsEmpty) {
   Fixture f;
-  EXPECT_EQ(List(), std::vector<std::string>{});
+  EXPECT_EQ(*List(), std::vector<std::string>{});
+}
+
+// Without descriptors the walk sees nothing; that must not read as "no fonts installed".
+TEST(FindFont, RunningOutOfDescriptorsIsAnErrorNotAnEmptyAnswer) {
+  Fixture f;
+  f.add({"S:a.ttf", "U:b.ttf"});
+  std::vector<int> held;
+  for (int fd; (fd = ::dup(0)) >= 0;) held.push_back(fd);
+  auto listed = List();
+  auto found = Find("b.ttf");
+  for (int fd : held) ::close(fd);
+  ASSERT_FALSE(listed);
+  EXPECT_EQ(listed.error().kind, ErrorKind::kOutOfResources);
+  EXPECT_EQ(listed.error().text, "open " + f.dirs.system + ": Too many open files");
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.error().kind, ErrorKind::kOutOfResources);
+  EXPECT_EQ(found.error().text, "open " + f.dirs.system + ": Too many open files");
+}
+
+// A full path is served only when it names a file the listing could list; otherwise it is
+// searched by its last element like any other name.
+TEST(FindFont, FullPathRuleFollowsTheListing) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> entries;
+    std::vector<std::pair<std::string, std::string>> links;  // link entry, target entry
+    std::string request;
+    std::string expected;  // as in the Find table
+  };
+  const Case cases[] = {
+      {"through a link to a directory elsewhere",
+       {"T:elsewhere/secret.ttf", "S:a.ttf"},
+       {{"S:dlink", "T:elsewhere"}},
+       "{S}/dlink/secret.ttf",
+       "!cannot find font 'secret.ttf' in user or system directories"},
+      {"climbing out of a linked directory opens the cleaned path",
+       {"T:elsewhere/deep/", "T:elsewhere/x.ttf", "S:x.ttf"},
+       {{"S:up", "T:elsewhere/deep"}},
+       "{S}/up/../x.ttf",
+       "={S}/x.ttf"},
+      {"a link to a font file is served as listed",
+       {"T:elsewhere/z.ttf"},
+       {{"S:link.ttf", "T:elsewhere/z.ttf"}},
+       "{S}/link.ttf",
+       "={S}/link.ttf"},
+      {"a link to a directory named like a font",
+       {"T:elsewhere/d.ttf/"},
+       {{"S:d.ttf", "T:elsewhere/d.ttf"}},
+       "{S}/d.ttf",
+       "S:d.ttf"},
+      {"through a linked font directory",
+       {"T:synced/Sub/f.ttf"},
+       {{"S:", "T:synced"}},
+       "{S}/Sub/f.ttf",
+       "={S}/Sub/f.ttf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    f.add(c.entries);
+    for (const auto& [link, target] : c.links) {
+      std::string linkPath = f.resolve(link);
+      if (linkPath.ends_with('/')) linkPath.pop_back();
+      std::filesystem::create_directories(std::filesystem::path(linkPath).parent_path());
+      f.tree.symlink(f.resolve(target), linkPath.substr(f.tree.root().size() + 1));
+    }
+    auto found = Find(f.expand(c.request));
+    if (c.expected.starts_with("!")) {
+      ASSERT_FALSE(found) << *found;
+      EXPECT_EQ(found.error().text, c.expected.substr(1));
+      continue;
+    }
+    ASSERT_TRUE(found) << found.error().text;
+    if (c.expected.starts_with("=")) {
+      EXPECT_EQ(*found, f.expand(c.expected.substr(1)));
+    } else {
+      EXPECT_EQ(*found, f.resolve(c.expected));
+    }
+  }
+}
+
+// A FIFO or a device named like a font is no font file, so its full path is searched by its
+// last element like any other name: here a real font file of that name comes first.
+TEST(FindFont, SpecialFileIsNotServedByItsFullPath) {
+  Fixture f;
+  f.add({"S:A/pipe.ttf", "S:A/zero.ttf", "S:Sub/"});
+  std::string fifo = f.dirs.system + "/Sub/pipe.ttf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  f.tree.symlink("/dev/zero", "win/Fonts/Sub/zero.ttf");
+  for (std::string name : {"pipe.ttf", "zero.ttf"}) {
+    SCOPED_TRACE(name);
+    auto found = Find(f.dirs.system + "/Sub/" + name);
+    ASSERT_TRUE(found) << found.error().text;
+    EXPECT_EQ(*found, f.dirs.system + "/A/" + name);
+  }
 }
 
 TEST(FindFont, Find) {
@@ -148,10 +250,14 @@ TEST(FindFont, Find) {
       {"empty needle base", {"S:ab.ttf", "S:c.otf", "S:abc.ttc"}, ".ttf", "S:c.otf"},
       {"exact .ttf", {"S:a.ttf", "S:.ttf"}, ".ttf", "S:.ttf"},
       {"single dot", {"S:bb.ttf", "S:c.otf"}, ".", "S:c.otf"},
-      {"full path inside unchanged",
+      {"full path inside, cleaned",
        {"S:Sub/Arial.TTF"},
        "{S}/./Sub//Arial.TTF",
-       "={S}/./Sub//Arial.TTF"},
+       "={S}/Sub/Arial.TTF"},
+      {"full path inside, clean already",
+       {"S:Sub/Arial.TTF"},
+       "{S}/Sub/Arial.TTF",
+       "={S}/Sub/Arial.TTF"},
       {"full path outside by base name",
        {"S:arial.ttf", "T:elsewhere/arial.ttf"},
        "{T}/elsewhere/arial.ttf",

@@ -111,16 +111,21 @@ Result<std::string> makeAbsolute(std::string_view path) {
   return joinPath({*cwd, path});
 }
 
-bool isInsideDirectory(std::string_view path, std::string_view directory) {
+std::optional<std::string> pathBelow(std::string_view path, std::string_view directory) {
   auto absolutePath = makeAbsolute(path);
   auto absoluteDirectory = makeAbsolute(directory);
-  if (!absolutePath || !absoluteDirectory) return false;
+  if (!absolutePath || !absoluteDirectory) return std::nullopt;
   std::string_view inner = *absolutePath;
   std::string prefix = *absoluteDirectory;
   // The root is the one clean path that already ends in a separator.
   if (prefix.empty() || !host::isPathSeparator(prefix.back())) prefix += kPathSeparator;
-  if (inner.size() <= prefix.size()) return false;
-  return host::samePathText(inner.substr(0, prefix.size()), prefix);
+  if (inner.size() <= prefix.size()) return std::nullopt;
+  if (!host::samePathText(inner.substr(0, prefix.size()), prefix)) return std::nullopt;
+  return std::string(inner.substr(prefix.size()));
+}
+
+bool isInsideDirectory(std::string_view path, std::string_view directory) {
+  return pathBelow(path, directory).has_value();
 }
 
 }  // namespace vlet::gather

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,11 @@ std::string baseName(std::string_view path);
 // The path made absolute against the working directory and cleaned. Fails with
 // "get working directory: <cause>" when the working directory cannot be read.
 [[nodiscard]] Result<std::string> makeAbsolute(std::string_view path);
+
+// The part of path below directory, both made absolute and cleaned: what follows the
+// directory and a separator. Nothing when path does not lie below directory (letter case
+// compared as isInsideDirectory does) or when either cannot be made absolute.
+std::optional<std::string> pathBelow(std::string_view path, std::string_view directory);
 
 // True when path, made absolute and cleaned, lies below directory made absolute and cleaned:
 // it begins with the directory followed by a separator. Letter case counts where the host's

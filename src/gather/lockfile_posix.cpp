@@ -40,7 +40,8 @@ Result<void> lockExclusive(int fd, const std::string& name) {
     result = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   if (result == 0) return {};
-  if (errno == EWOULDBLOCK) return fail("lock " + name + ": held by another instance");
+  if (errno == EWOULDBLOCK)
+    return fail("lock " + name + ": held by another instance", ErrorKind::kHeldByAnotherProcess);
   return fail("lock " + name + ": " + cause(errno));
 }
 
@@ -77,7 +78,10 @@ Result<void> removeIfStale(int fd, const std::string& name) {
   auto same = stillNamed(fd, name);
   if (!same) return std::unexpected(same.error());
   // Someone else replaced it meanwhile: that file is theirs, not ours to remove.
-  if (!*same) return fail("lock " + name + ": replaced by another instance");
+  if (!*same) {
+    return fail("lock " + name + ": replaced by another instance",
+                ErrorKind::kHeldByAnotherProcess);
+  }
   if (::unlink(name.c_str()) != 0) return fail("remove " + name + ": " + cause(errno));
   return {};
 }
@@ -89,7 +93,10 @@ Result<LockFile> takeCreatedLockFile(File file, const std::string& name) {
   // stale one and replaced it; then that instance wins.
   auto same = stillNamed(fd, name);
   if (!same) return std::unexpected(same.error());
-  if (!*same) return fail("lock " + name + ": replaced by another instance");
+  if (!*same) {
+    return fail("lock " + name + ": replaced by another instance",
+                ErrorKind::kHeldByAnotherProcess);
+  }
   if (auto written = writePid(fd, name); !written) return std::unexpected(written.error());
   return LockFile(std::move(file));
 }
@@ -107,7 +114,13 @@ Result<LockFile> CreateLockFile(const std::string& name) {
   }
   // Create-new settles two instances that both removed the old file: one creates, one fails.
   auto file = File::createNew(name);
-  if (!file) return std::unexpected(file.error());
+  if (!file) {
+    // The loser of that race finds the winner's file where there was none: a live instance.
+    struct stat status {};
+    if (::lstat(name.c_str(), &status) == 0)
+      return fail(file.error().text, ErrorKind::kHeldByAnotherProcess);
+    return std::unexpected(file.error());
+  }
   return takeCreatedLockFile(std::move(*file), name);
 }
 

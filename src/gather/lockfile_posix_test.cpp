@@ -82,11 +82,13 @@ TEST(LockFile, OtherFailuresAreReported) {
   auto lock = CreateLockFile(tree.path("dir.lock"));
   ASSERT_FALSE(lock);
   EXPECT_EQ(lock.error().text, "remove " + tree.path("dir.lock") + ": Is a directory");
+  EXPECT_EQ(lock.error().kind, ErrorKind::kOther);
 
   auto missing = CreateLockFile(tree.path("none/vlet.lock"));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text,
             "create " + tree.path("none/vlet.lock") + ": No such file or directory");
+  EXPECT_EQ(missing.error().kind, ErrorKind::kOther);
 }
 
 // Another instance may remove the file this one just created and create its own before this
@@ -156,18 +158,29 @@ TEST(LockFile, SimultaneousThreadsExactlyOneWins) {
       if (c.heldAlready) holder = std::move(CreateLockFile(name).value());
 
       std::vector<std::optional<LockFile>> locks(kThreads);
+      std::vector<std::optional<Error>> refusals(kThreads);
       std::barrier start(kThreads);
       std::vector<std::thread> threads;
       for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([&, i] {
           start.arrive_and_wait();
-          if (auto lock = CreateLockFile(name)) locks[i] = std::move(*lock);
+          auto lock = CreateLockFile(name);
+          if (lock) {
+            locks[i] = std::move(*lock);
+          } else {
+            refusals[i] = lock.error();
+          }
         });
       }
       for (auto& thread : threads) thread.join();
       EXPECT_EQ(
           std::count_if(locks.begin(), locks.end(), [](auto& lock) { return lock.has_value(); }),
           c.winners);
+      // However a start loses the race, it lost to a live instance, and must say so.
+      for (const auto& refusal : refusals) {
+        if (!refusal) continue;
+        EXPECT_EQ(refusal->kind, ErrorKind::kHeldByAnotherProcess) << refusal->text;
+      }
     }
   }
 }

@@ -30,15 +30,22 @@ class Walker {
 
   void walkRoot(const std::string& root) {
     std::string name = baseName(root);
-    auto isDirectory = host::isDirectoryNoFollow(root);
+    // The root alone is followed when it is a link: a font directory that links to a synced
+    // folder elsewhere is common. Below it links are never entered.
+    auto isDirectory = host::isDirectoryFollowingLinks(root);
     if (!isDirectory) {
       report(root, name, false, &isDirectory.error());
       return;
     }
     if (!report(root, name, *isDirectory, nullptr) || !*isDirectory) return;
+    auto directory = host::openRootDirectory(root);
+    if (!directory) {
+      report(root, name, true, &directory.error());
+      return;
+    }
     // Entries below the root are named as the path join would name them, so an unclean root
     // does not leak into their paths.
-    walkDirectory(nullptr, Place{root, root, cleanPath(root), name}, 0);
+    walkOpenDirectory(*directory, Place{root, root, cleanPath(root), name}, 0);
   }
 
  private:
@@ -63,16 +70,20 @@ class Walker {
       report(place.path, place.name, true, &directory.error());
       return;
     }
-    auto entries = host::readDirectory(*directory, place.path);
+    walkOpenDirectory(*directory, place, depth);
+  }
+
+  void walkOpenDirectory(host::Directory& directory, const Place& place, int depth) {
+    auto entries = host::readDirectory(directory, place.path);
     if (!entries) {
       report(place.path, place.name, true, &entries.error());
       return;
     }
-    if (depth >= kHeldLevels) directory->reset();
+    if (depth >= kHeldLevels) directory.reset();
     std::sort(
         entries->begin(), entries->end(),
         [](const host::ListedEntry& a, const host::ListedEntry& b) { return a.name < b.name; });
-    const host::Directory* self = *directory ? &*directory : nullptr;
+    const host::Directory* self = directory ? &directory : nullptr;
     for (const host::ListedEntry& entry : *entries) {
       std::string childPath = childPathOf(place.prefix, entry.name);
       if (!entry.isDirectory) {

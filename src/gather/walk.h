@@ -1,5 +1,5 @@
 // The one recursive directory walk that the font listing and the font lookup share. It reads
-// names and entry types only, never a file's contents, and never follows a link.
+// names and entry types only, never a file's contents, and never follows a link below its root.
 #pragma once
 
 #include <functional>
@@ -27,8 +27,9 @@ using WalkVisitor = std::function<WalkStep(const WalkEntry&)>;
 
 // Visits root, then every entry below it: the names of each directory are read in full and
 // sorted by their bytes, and each subdirectory's subtree is visited at its place in that order
-// (depth first, a directory before its contents). Links, the root included, are visited as
-// entries that are not directories and never entered. Every error goes to the visitor and the
+// (depth first, a directory before its contents). A root that links to a directory is
+// followed; below the root, links are visited as entries that are not directories and never
+// entered. Every error goes to the visitor and the
 // walk goes on; it ends early only when the visitor returns kStop. There is no limit on depth
 // or on the number of entries. One walk holds at most 33 directory handles open at a time,
 // however deep the tree; paths are reported in full, so their length is bounded by the host.

@@ -26,8 +26,18 @@ struct ListedEntry {
 // Whether the entry at path is a directory, not following a final link.
 [[nodiscard]] Result<bool> isDirectoryNoFollow(const std::string& path);
 
+// Whether path names a directory, following links.
+[[nodiscard]] Result<bool> isDirectoryFollowingLinks(const std::string& path);
+
+// Whether path names a regular file, following links: not a directory, FIFO, device or socket.
+bool isRegularFileFollowingLinks(const std::string& path);
+
+// Opens the directory at path, following a link there: the root of a walk. Fails with
+// "open <path>: <cause>"; running out of descriptors or memory has the kind kOutOfResources.
+[[nodiscard]] Result<Directory> openRootDirectory(const std::string& path);
+
 // Opens a directory without following a final link: name relative to parent when parent is
-// given, else path. Fails with "open <path>: <cause>".
+// given, else path. Fails as openRootDirectory does.
 [[nodiscard]] Result<Directory> openDirectory(const Directory* parent, const std::string& name,
                                               const std::string& path);
 

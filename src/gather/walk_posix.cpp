@@ -15,6 +15,13 @@ namespace {
 
 std::string cause(int error) { return std::strerror(error); }
 
+// Failures that say nothing about the directory: the process or the system ran out of
+// something.
+ErrorKind kindOf(int error) {
+  return error == EMFILE || error == ENFILE || error == ENOMEM ? ErrorKind::kOutOfResources
+                                                               : ErrorKind::kOther;
+}
+
 DIR* native(const Directory& directory) { return static_cast<DIR*>(directory.get()); }
 
 }  // namespace
@@ -29,22 +36,46 @@ Result<bool> isDirectoryNoFollow(const std::string& path) {
   return S_ISDIR(status.st_mode);
 }
 
-Result<Directory> openDirectory(const Directory* parent, const std::string& name,
-                                const std::string& path) {
-  int at = parent != nullptr ? ::dirfd(native(*parent)) : AT_FDCWD;
-  // O_NOFOLLOW: the entry may have been replaced by a link since it was read.
+Result<bool> isDirectoryFollowingLinks(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return fail("stat " + path + ": " + cause(errno));
+  return S_ISDIR(status.st_mode);
+}
+
+bool isRegularFileFollowingLinks(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+namespace {
+
+Result<Directory> openDirectoryAt(int at, const std::string& name, const std::string& path,
+                                  int linkFlag) {
   int fd;
   do {
-    fd = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    fd = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | linkFlag | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return fail("open " + path + ": " + cause(errno));
+  if (fd < 0) return fail("open " + path + ": " + cause(errno), kindOf(errno));
   DIR* stream = ::fdopendir(fd);
   if (stream == nullptr) {
     int error = errno;
     ::close(fd);
-    return fail("open " + path + ": " + cause(error));
+    return fail("open " + path + ": " + cause(error), kindOf(error));
   }
   return Directory(stream);
+}
+
+}  // namespace
+
+Result<Directory> openRootDirectory(const std::string& path) {
+  return openDirectoryAt(AT_FDCWD, path, path, 0);
+}
+
+Result<Directory> openDirectory(const Directory* parent, const std::string& name,
+                                const std::string& path) {
+  int at = parent != nullptr ? ::dirfd(native(*parent)) : AT_FDCWD;
+  // O_NOFOLLOW: the entry may have been replaced by a link since it was read.
+  return openDirectoryAt(at, name, path, O_NOFOLLOW);
 }
 
 Result<std::vector<ListedEntry>> readDirectory(Directory& directory, const std::string& path) {
@@ -54,7 +85,7 @@ Result<std::vector<ListedEntry>> readDirectory(Directory& directory, const std::
     errno = 0;
     const dirent* entry = ::readdir(native(directory));
     if (entry == nullptr) {
-      if (errno != 0) return fail("read directory " + path + ": " + cause(errno));
+      if (errno != 0) return fail("read directory " + path + ": " + cause(errno), kindOf(errno));
       return entries;
     }
     std::string name = entry->d_name;
@@ -65,8 +96,9 @@ Result<std::vector<ListedEntry>> readDirectory(Directory& directory, const std::
     }
     struct stat status {};
     if (::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      std::string text = "stat " + path + "/" + name + ": " + cause(errno);
-      entries.push_back({std::move(name), fail(std::move(text))});
+      int error = errno;
+      std::string text = "stat " + path + "/" + name + ": " + cause(error);
+      entries.push_back({std::move(name), fail(std::move(text), kindOf(error))});
       continue;
     }
     entries.push_back({std::move(name), S_ISDIR(status.st_mode)});

@@ -46,18 +46,47 @@ TEST(Walk, VisitsRootFirstThenSortedNamesDepthFirst) {
                                       "F ~/f/fonts.ttf/e.ttf"}));
 }
 
-TEST(Walk, NeverFollowsLinks) {
+TEST(Walk, NeverFollowsLinksBelowTheRoot) {
   TempTree tree;
   tree.add("real/inner.ttf");
   tree.symlink(tree.path("real"), "f/dirlink");
   tree.symlink(tree.path("real/inner.ttf"), "f/filelink.ttf");
   tree.symlink(tree.path("missing"), "f/dangling.ttf");
-  tree.symlink(tree.path("real"), "rootlink");
 
   EXPECT_EQ(record(tree.path("f"), tree),
             (std::vector<std::string>{"D ~/f", "F ~/f/dangling.ttf", "F ~/f/dirlink",
                                       "F ~/f/filelink.ttf"}));
-  EXPECT_EQ(record(tree.path("rootlink"), tree), (std::vector<std::string>{"F ~/rootlink"}));
+}
+
+// A font directory that is a link (to a synced folder, say) is walked as the folder it names,
+// with paths below the link's own; links inside it are still not entered.
+TEST(Walk, FollowsARootThatLinksToADirectory) {
+  TempTree tree;
+  tree.add("real/inner.ttf");
+  tree.add("elsewhere/hidden.ttf");
+  tree.symlink(tree.path("elsewhere"), "real/dirlink");
+  tree.symlink(tree.path("real"), "rootlink");
+  tree.symlink(tree.path("real/inner.ttf"), "filelink.ttf");
+
+  EXPECT_EQ(
+      record(tree.path("rootlink"), tree),
+      (std::vector<std::string>{"D ~/rootlink", "F ~/rootlink/dirlink", "F ~/rootlink/inner.ttf"}));
+  EXPECT_EQ(record(tree.path("filelink.ttf"), tree),
+            (std::vector<std::string>{"F ~/filelink.ttf"}));
+}
+
+TEST(Walk, RunningOutOfDescriptorsIsReportedWithItsKind) {
+  TempTree tree;
+  tree.add("f/sub/a.ttf");
+  std::vector<int> held;
+  for (int fd; (fd = ::dup(0)) >= 0;) held.push_back(fd);
+  std::vector<ErrorKind> kinds;
+  walk(tree.path("f"), [&](const WalkEntry& entry) {
+    if (entry.error != nullptr) kinds.push_back(entry.error->kind);
+    return WalkStep::kContinue;
+  });
+  for (int fd : held) ::close(fd);
+  EXPECT_EQ(kinds, std::vector<ErrorKind>{ErrorKind::kOutOfResources});
 }
 
 TEST(Walk, ReportsRootAsGivenAndJoinsChildrenCleanly) {

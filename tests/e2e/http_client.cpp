@@ -64,6 +64,10 @@ std::optional<Reply> sendRaw(int port, const std::string& raw, const std::string
     ::close(fd);
     return std::nullopt;
   }
+  // A service that hangs must fail the test that found it, not stall the whole run: a reply
+  // that stops for this long ends where it stopped.
+  timeval patience{.tv_sec = 30, .tv_usec = 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
   std::size_t sent = 0;
   while (sent < raw.size()) {
     ssize_t n = ::send(fd, raw.data() + sent, raw.size() - sent, MSG_NOSIGNAL);

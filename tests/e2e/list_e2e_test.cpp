@@ -1,6 +1,7 @@
 // The font list endpoint over fixture font directories: what a client gets for each kind of
 // installed font, good or broken.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <map>
@@ -120,6 +121,44 @@ TEST_F(ListE2E, EveryReadableFaceIsListedWithItsStyle) {
   for (const auto& object : *objects)
     if (runs.empty() || runs.back() != object[3].second) runs.push_back(object[3].second);
   EXPECT_EQ(std::set<std::string>(runs.begin(), runs.end()).size(), runs.size());
+}
+
+// A FIFO, a device or a link to a directory named like a font is left out like any file that
+// holds no font; opening the FIFO must not wait for a writer, or this and every later list
+// would hang.
+TEST_F(ListE2E, SpecialFilesNamedLikeFontsAreLeftOut) {
+  installFont(system(), "sans-regular.ttf");
+  ASSERT_EQ(::mkfifo((system() / "a.ttf").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", system() / "zero.ttf");
+  fs::create_symlink(system(), system() / "loop.ttf");
+  start();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    auto reply = listFonts();
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->status, 200u);
+    auto objects = parseFlatArray(reply->body);
+    ASSERT_TRUE(objects) << reply->body;
+    EXPECT_EQ(*objects,
+              (std::vector<FlatObject>{record("FixtureSans-Regular", system() / "sans-regular.ttf",
+                                              jsonText("Fixture Sans"), 5, 400, 0, "Regular")}));
+  }
+}
+
+// A font directory that is a link to a folder elsewhere (a synced folder) is listed.
+TEST_F(ListE2E, LinkedFontDirectoryIsListed) {
+  fs::path synced = dir_.path() / "synced";
+  installFont(synced, "sans-regular.ttf");
+  fs::create_directories(system().parent_path());
+  fs::create_directory_symlink(synced, system());
+  start();
+  auto reply = listFonts();
+  ASSERT_TRUE(reply);
+  auto objects = parseFlatArray(reply->body);
+  ASSERT_TRUE(objects) << reply->body;
+  EXPECT_EQ(*objects,
+            (std::vector<FlatObject>{record("FixtureSans-Regular", system() / "sans-regular.ttf",
+                                            jsonText("Fixture Sans"), 5, 400, 0, "Regular")}));
 }
 
 TEST_F(ListE2E, EachRequestSeesTheDirectoriesAnew) {
