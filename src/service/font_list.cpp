@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <optional>
 #include <semaphore>
 #include <string_view>
 #include <system_error>
@@ -42,23 +43,30 @@ bool hasStyleConflict(const Family& family) {
 
 }  // namespace
 
-void readFontFiles(const std::vector<std::string>& paths, lib::FontFamilyTable& table) {
+Result<void> readFontFiles(const std::vector<std::string>& paths, lib::FontFamilyTable& table) {
   // Files are read by a few threads at once, each into a table of its own, and the tables
   // are then merged in list order: the result is the one of reading the files one after the
   // other into one table, where a later face replaces an earlier one of the same two names.
   // At most one file's bytes per thread are held at a time.
   std::vector<lib::FontFamilyTable> perFile(paths.size());
+  std::vector<std::optional<Error>> starved(paths.size());
   std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
   auto readSome = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
+    for (std::size_t i; !stop && (i = next.fetch_add(1)) < paths.size();) {
       // A permit per file, so that concurrent requests take turns file by file.
       readingPermits().acquire();
       struct Release {
         ~Release() { readingPermits().release(); }
       } release;
       try {
-        // A broken file is left out without a word: its error is not for the client.
-        std::ignore = lib::SkFontType(paths[i], perFile[i]);
+        // A broken file is left out without a word: its error is not for the client. A
+        // process out of descriptors is another matter: every file after would fail too.
+        auto read = lib::SkFontType(paths[i], perFile[i]);
+        if (!read && read.error().kind == ErrorKind::kOutOfResources) {
+          starved[i] = read.error();
+          stop = true;
+        }
       } catch (const std::exception&) {
         perFile[i].clear();  // out of memory for this file: it is left out like a broken one
       }
@@ -76,9 +84,12 @@ void readFontFiles(const std::vector<std::string>& paths, lib::FontFamilyTable& 
     }
     readSome();
   }
+  for (const auto& error : starved)
+    if (error) return std::unexpected(*error);
   for (auto& file : perFile)
     for (auto& [familyName, faces] : file)
       for (auto& [postScript, record] : faces) table[familyName][postScript] = std::move(record);
+  return {};
 }
 
 std::vector<const lib::FontInfo*> resolveStyles(lib::FontFamilyTable& table) {

@@ -1,6 +1,12 @@
 // The handlers' request frames, without a socket: signature first, then the endpoint's own
 // checks, and the headers of the success and error forms.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "service/conventions.h"
 #include "service/file_handler.h"
@@ -73,6 +79,56 @@ TEST(Handlers, FailuresUseTheErrorFormOnly) {
                                     {"X-Content-Type-Options", "nosniff"}}));
     EXPECT_FALSE(response.file.has_value());
   }
+}
+
+// Takes every free descriptor for as long as it lives, as a crowd of idle connections would.
+class DescriptorsExhausted {
+ public:
+  DescriptorsExhausted() {
+    for (int fd; (fd = ::dup(0)) >= 0;) held_.push_back(fd);
+  }
+  ~DescriptorsExhausted() {
+    for (int fd : held_) ::close(fd);
+  }
+  DescriptorsExhausted(const DescriptorsExhausted&) = delete;
+  DescriptorsExhausted& operator=(const DescriptorsExhausted&) = delete;
+
+ private:
+  std::vector<int> held_;
+};
+
+// A service that cannot open files must say so, not answer "no fonts" as a success.
+TEST(Handlers, OutOfDescriptorsIsAnErrorNotAnEmptyFontSet) {
+  auto root =
+      std::filesystem::temp_directory_path() / ("vlet-handlers-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "Fonts");
+  std::ofstream(root / "Fonts" / "a.ttf") << "font";
+  ::setenv("windir", root.c_str(), 1);
+  ::setenv("localappdata", root.c_str(), 1);
+  const std::string failure = "open " + (root / "Fonts").string() + ": Too many open files\n";
+  using Handler = void (*)(http::Response&, const http::Request&, const SignContext&);
+  struct Case {
+    const char* name;
+    Handler handler;
+    http::Request request;
+  };
+  const Case cases[] = {
+      {"list", listFontInfo, requestFor("/font/list")},
+      {"file", getFontfile, requestFor("/font/file", "&fn=a.ttf")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    http::Response response;
+    {
+      DescriptorsExhausted exhausted;
+      c.handler(response, c.request, fixedSigning());
+    }
+    EXPECT_EQ(response.status, 500u);
+    EXPECT_EQ(response.body, failure);
+  }
+  ::unsetenv("windir");
+  ::unsetenv("localappdata");
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -11,8 +11,11 @@ void listFontInfo(http::Response& response, const http::Request& request,
   if (auto signedOk = sign(request, signing); !signedOk)
     return writeError(response, signedOk.error().text);
 
+  auto files = gather::List();
+  if (!files) return writeError(response, files.error().text);
   lib::FontFamilyTable table;
-  readFontFiles(gather::List(), table);
+  if (auto read = readFontFiles(*files, table); !read)
+    return writeError(response, read.error().text);
   std::string body = encodeFontList(resolveStyles(table));
 
   addCommonHeaders(response);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "gather/lockfile.h"
@@ -16,6 +18,10 @@
 namespace vlet {
 namespace {
 
+// Exit statuses. Callers rely on 0 for "an instance already serves"; failures to start
+// must not look like that.
+constexpr int kFailedStatus = 1;
+constexpr int kUsageStatus = 2;
 constexpr int kBadKeyStatus = 2;
 
 std::optional<std::string_view> keyFromEnvironment() {
@@ -24,6 +30,7 @@ std::optional<std::string_view> keyFromEnvironment() {
   return std::string_view(value);
 }
 
+// Returns only when no candidate port is left.
 void serveOnFirstUsablePort(const http::RouteTable& routes) {
   for (int port : servicePorts) {
     auto address = lib::CheckFreeIpPort(kListenHost, port);
@@ -34,13 +41,34 @@ void serveOnFirstUsablePort(const http::RouteTable& routes) {
   }
 }
 
+std::string portList() {
+  std::string list;
+  for (int port : servicePorts) {
+    if (!list.empty()) list += ", ";
+    list += std::to_string(port);
+  }
+  return list;
+}
+
 }  // namespace
 
-int runService() {
+int runService(std::span<const char* const> arguments) {
+  // Started with arguments by mistake ("vlet --help" in some folder), it must not start a
+  // second service with a key of its own there.
+  if (!arguments.empty()) {
+    std::cerr << "vlet: unexpected argument '" << arguments.front()
+              << "': the service takes no arguments\n";
+    return kUsageStatus;
+  }
+
   auto lock = gather::CreateLockFile(kLockFileName);
-  if (!lock) {
+  if (!lock && lock.error().kind == ErrorKind::kHeldByAnotherProcess) {
     std::cout << "An instance already exists\n" << std::flush;
     return 0;
+  }
+  if (!lock) {
+    std::cerr << "vlet: cannot take the instance lock: " << lock.error().text << '\n';
+    return kFailedStatus;
   }
 
   auto key = loadSignKey(keyFromEnvironment(), std::string(kSignKeyFile));
@@ -53,7 +81,9 @@ int runService() {
   SignContext signing{*key, systemClock()};
   http::RouteTable routes = makeRoutes(signing);
   serveOnFirstUsablePort(routes);
-  return 0;
+  std::cerr << "vlet: cannot listen on " << kListenHost << " at any of the ports " << portList()
+            << '\n';
+  return kFailedStatus;
 }
 
 }  // namespace vlet

@@ -59,7 +59,8 @@ TempDir::~TempDir() {
 }
 
 ServiceProcess::ServiceProcess(const fs::path& workDir,
-                               const std::map<std::string, std::string>& environment)
+                               const std::map<std::string, std::string>& environment,
+                               const std::vector<std::string>& arguments)
     : workDir_(workDir) {
   std::vector<std::string> entries;
   for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
@@ -70,6 +71,10 @@ ServiceProcess::ServiceProcess(const fs::path& workDir,
   std::string err = (workDir / "stderr.txt").string();
   std::string dir = workDir.string();
   std::string exe = VLET_EXECUTABLE;
+  std::vector<std::string> argumentTexts = arguments;
+  std::vector<char*> argv{exe.data()};
+  for (auto& argument : argumentTexts) argv.push_back(argument.data());
+  argv.push_back(nullptr);
 
   pid_ = ::fork();
   if (pid_ == 0) {
@@ -80,8 +85,7 @@ ServiceProcess::ServiceProcess(const fs::path& workDir,
     ::dup2(nullFd, 0);
     ::dup2(outFd, 1);
     ::dup2(errFd, 2);
-    char* argv[] = {exe.data(), nullptr};
-    ::execve(exe.c_str(), argv, envp.data());
+    ::execve(exe.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vlet::e2e {
 
@@ -27,10 +28,11 @@ class TempDir {
 
 class ServiceProcess {
  public:
-  // Starts the executable in `workDir` with exactly `environment`; standard output and
-  // error go to files in workDir ("stdout.txt", "stderr.txt").
+  // Starts the executable in `workDir` with exactly `environment` and `arguments`; standard
+  // output and error go to files in workDir ("stdout.txt", "stderr.txt").
   ServiceProcess(const std::filesystem::path& workDir,
-                 const std::map<std::string, std::string>& environment);
+                 const std::map<std::string, std::string>& environment,
+                 const std::vector<std::string>& arguments = {});
   ~ServiceProcess();  // stops the process if it still runs
   ServiceProcess(const ServiceProcess&) = delete;
   ServiceProcess& operator=(const ServiceProcess&) = delete;

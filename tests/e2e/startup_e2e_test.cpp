@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <span>
 #include <thread>
@@ -96,16 +97,64 @@ TEST(StartupE2E, TakenPortIsSkipped) {
   EXPECT_TRUE(versionAnswers(expected));
 }
 
-TEST(StartupE2E, AllPortsTakenEndsQuietlyWithTheLockLeftOnDisk) {
+// No port to serve on is a failure to start, not a success: one line on standard error and
+// status 1. The lock file stays on disk as always.
+TEST(StartupE2E, AllPortsTakenIsAFailureWithTheLockLeftOnDisk) {
   TempDir dir;
   std::vector<std::unique_ptr<PortHolder>> taken;
   // A port we cannot hold is one the service cannot listen on either.
   for (int port : kPorts) taken.push_back(std::make_unique<PortHolder>(port));
   ServiceProcess service(dir.path(), standardEnvironment(dir.path()));
-  EXPECT_EQ(service.waitForExit(), 0);
+  EXPECT_EQ(service.waitForExit(), 1);
   EXPECT_EQ(service.standardOutput(), "");
-  EXPECT_EQ(service.standardError(), "");
+  EXPECT_EQ(service.standardError(),
+            "vlet: cannot listen on 127.0.0.1 at any of the ports 31248, 32496, 34992, 39984, "
+            "49968\n");
   EXPECT_EQ(fileText(dir.path() / "vlet.lock"), std::to_string(service.pid()));
+}
+
+// Only a live instance makes "An instance already exists" and status 0; a lock that cannot
+// be taken for any other reason is a failure to start, named on standard error.
+TEST(StartupE2E, LockThatCannotBeTakenForAnotherReasonIsAFailure) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> prepare;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a directory in its place",
+       [](const fs::path& dir) { fs::create_directory(dir / "vlet.lock"); },
+       "vlet: cannot take the instance lock: remove vlet.lock: Is a directory\n"},
+      {"a link in its place",
+       [](const fs::path& dir) { fs::create_symlink(dir / "elsewhere", dir / "vlet.lock"); },
+       "vlet: cannot take the instance lock: lock vlet.lock: Too many levels of symbolic links\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.prepare(dir.path());
+    ServiceProcess service(dir.path(), standardEnvironment(dir.path()));
+    EXPECT_EQ(service.waitForExit(), 1);
+    EXPECT_EQ(service.standardOutput(), "");
+    EXPECT_EQ(service.standardError(), c.error);
+    EXPECT_FALSE(versionAnswers(kPorts[0]));
+  }
+}
+
+// Until the service has a command line, any argument is a mistake: it must not start a
+// second service (with a key of its own) in whatever folder it was typed in.
+TEST(StartupE2E, AnyArgumentRefusesToStartWithoutTakingTheLock) {
+  for (std::string argument : {"--help", "--version", "x"}) {
+    SCOPED_TRACE(argument);
+    TempDir dir;
+    ServiceProcess service(dir.path(), standardEnvironment(dir.path()), {argument});
+    EXPECT_EQ(service.waitForExit(), 2);
+    EXPECT_EQ(service.standardOutput(), "");
+    EXPECT_EQ(service.standardError(),
+              "vlet: unexpected argument '" + argument + "': the service takes no arguments\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "vlet.lock"));
+    EXPECT_FALSE(versionAnswers(kPorts[0]));
+  }
 }
 
 TEST(StartupE2E, ListensOnLoopbackAddressOneOnly) {
@@ -154,6 +203,8 @@ TEST(StartupE2E, MalformedKeyRefusesToStart) {
       {"non-hex variable", "00112233445566778899aabbccddeefg", std::nullopt,
        "vlet: VLET_SIGN_KEY: expected 32 hexadecimal digits\n"},
       {"bad file", std::nullopt, "not a key\n", "vlet: vlet.key: expected 32 hexadecimal digits\n"},
+      {"file far too long", std::nullopt, std::string(100000, '0'),
+       "vlet: read vlet.key: larger than 40 bytes\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,6 +217,31 @@ TEST(StartupE2E, MalformedKeyRefusesToStart) {
     EXPECT_EQ(service.waitForExit(), 2);
     EXPECT_EQ(service.standardError(), c.error);
     EXPECT_EQ(service.standardOutput(), "");
+    EXPECT_FALSE(versionAnswers(kPorts[0]));
+  }
+}
+
+// A key file that is no regular file must not hold the start for ever (a FIFO waits for a
+// writer, /dev/zero never ends): it is a malformed key like any other.
+TEST(StartupE2E, KeyFileThatIsNoFileRefusesToStart) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const fs::path& key) { ASSERT_EQ(::mkfifo(key.c_str(), 0600), 0); }},
+      {"a link to /dev/zero", [](const fs::path& key) { fs::create_symlink("/dev/zero", key); }},
+      {"a directory", [](const fs::path& key) { fs::create_directory(key); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.make(dir.path() / "vlet.key");
+    auto env = standardEnvironment(dir.path());
+    env.erase("VLET_SIGN_KEY");
+    ServiceProcess service(dir.path(), env);
+    EXPECT_EQ(service.waitForExit(), 2);
+    EXPECT_EQ(service.standardError(), "vlet: open vlet.key: not a regular file\n");
     EXPECT_FALSE(versionAnswers(kPorts[0]));
   }
 }
