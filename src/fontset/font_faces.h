@@ -1,0 +1,39 @@
+// Reads the faces of one font file through FreeType while the file's bytes are at hand. The
+// first face is opened from the bytes as they are; the later faces of a collection through a
+// view of our own (face_view.h), which counts the bytes FreeType reads for them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "fontset/big_endian.h"
+#include "fontset/face_metadata.h"
+
+namespace vlet::fontset {
+
+// FreeType keeps the face index in the low 16 bits of its index argument, so no face beyond
+// this index can be opened whatever the file claims.
+inline constexpr std::int32_t kMaxFaceIndex = 0xFFFF;
+
+struct FontFaces {
+  // The number of faces the file claims, at most INT32_MAX.
+  std::int32_t faceCount = 0;
+  // The faces from index 0 up to, not including, the first that cannot be opened; when none
+  // fails, every face up to kMaxFaceIndex.
+  std::vector<FaceMetadata> faces;
+  // Reading stopped at a face that cannot be opened, which may have later faces that can.
+  bool stoppedAtDamagedFace = false;
+  // What FreeType read through views to open the faces after the first.
+  std::uint64_t viewBytesRead = 0;
+};
+
+// The faces of font. Nothing when FreeType cannot start or the first face does not open as an
+// sfnt font: then the bytes hold no font. Throws only std::bad_alloc.
+std::optional<FontFaces> readFontFaces(Bytes font);
+
+// Face index of font, read on its own; nothing when FreeType cannot start or the face does not
+// open. Throws only std::bad_alloc.
+std::optional<FaceMetadata> readFontFace(Bytes font, std::int32_t index);
+
+}  // namespace vlet::fontset
