@@ -16,4 +16,11 @@ using Bytes = std::span<const std::uint8_t>;
   return static_cast<std::uint16_t>(bytes[offset] << 8 | bytes[offset + 1]);
 }
 
+[[nodiscard]] inline std::optional<std::uint32_t> readU32(Bytes bytes, std::size_t offset) {
+  if (offset > bytes.size() || bytes.size() - offset < 4) return std::nullopt;
+  return static_cast<std::uint32_t>(bytes[offset]) << 24 |
+         static_cast<std::uint32_t>(bytes[offset + 1]) << 16 |
+         static_cast<std::uint32_t>(bytes[offset + 2]) << 8 | bytes[offset + 3];
+}
+
 }  // namespace vlet::fontset

@@ -16,6 +16,7 @@ struct FaceMetadata {
   std::int32_t weight;
   std::int32_t width;
   std::int32_t slant;
+  bool operator==(const FaceMetadata&) const = default;
 };
 
 // The names and classes of an open sfnt face. A table that cannot be read counts as absent.

@@ -5,16 +5,15 @@
 #include "fontset/fontset.h"
 #pragma GCC visibility pop
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "fontset/face_metadata.h"
-#include "fontset/freetype_handles.h"
+#include "fontset/font_faces.h"
 
 struct GoFontSet {
   std::int32_t faceCount;
@@ -34,10 +33,7 @@ namespace vlet::fontset {
 namespace {
 
 // FreeType takes a font's size as a signed long.
-constexpr std::uint64_t kMaxFontBytes = std::numeric_limits<FT_Long>::max();
-// FreeType keeps the face index in the low 16 bits of its index argument, so no face beyond
-// this index can be opened whatever the file claims.
-constexpr std::int32_t kMaxFaceIndex = 0xFFFF;
+constexpr std::uint64_t kMaxFontBytes = std::numeric_limits<long>::max();
 
 char* copyToC(const std::optional<std::string>& text) {
   if (!text) return nullptr;
@@ -46,28 +42,6 @@ char* copyToC(const std::optional<std::string>& text) {
   std::memcpy(copy, text->data(), text->size());
   copy[text->size()] = '\0';
   return copy;
-}
-
-std::optional<FaceMetadata> readFace(FT_Library library, Bytes bytes, FT_Long index) {
-  FaceHandle face = openSfntFace(library, bytes, index);
-  if (!face) return std::nullopt;
-  return readFaceMetadata(face.get());
-}
-
-// Reads faces 1 onwards into set. A reader stops at the first damaged face, and a collection
-// may claim tens of thousands of faces, each of whose openings makes FreeType read the whole
-// face offset list; so rather than read the rest of a collection past a damaged face that
-// nobody may ask for, the set keeps a copy of the bytes to read them on demand.
-void readOtherFaces(FT_Library library, Bytes bytes, GoFontSet& set) {
-  const std::int32_t readable = std::min(set.faceCount, kMaxFaceIndex + 1);
-  for (std::int32_t index = 1; index < readable; ++index) {
-    std::optional<FaceMetadata> face = readFace(library, bytes, index);
-    if (!face) {
-      set.bytes.assign(bytes.begin(), bytes.end());
-      return;
-    }
-    set.faces.push_back(std::move(*face));
-  }
 }
 
 }  // namespace
@@ -80,17 +54,15 @@ using namespace vlet::fontset;
 GoFontSetPtr openFontSet(const void* bytes, uint64_t size) try {
   if (bytes == nullptr || size == 0 || size > kMaxFontBytes) return nullptr;
   const Bytes font(static_cast<const std::uint8_t*>(bytes), size);
-  LibraryHandle library = newLibrary();
-  if (!library) return nullptr;
-  // The first face must open for the file to count as a font; it also tells the face count.
-  FaceHandle first = openSfntFace(library.get(), font, 0);
-  if (!first || first->num_faces <= 0) return nullptr;
+  std::optional<FontFaces> faces = readFontFaces(font);
+  if (!faces) return nullptr;
   auto set = std::make_unique<GoFontSet>();
-  set->faceCount = static_cast<std::int32_t>(
-      std::min<FT_Long>(first->num_faces, std::numeric_limits<std::int32_t>::max()));
-  set->faces.push_back(readFaceMetadata(first.get()));
-  first.reset();
-  readOtherFaces(library.get(), font, *set);
+  set->faceCount = faces->faceCount;
+  set->faces = std::move(faces->faces);
+  // A reader stops at the first damaged face, and a collection may claim tens of thousands of
+  // faces; so rather than read the rest of a collection past a damaged face that nobody may
+  // ask for, the set keeps a copy of the bytes to read them on demand.
+  if (faces->stoppedAtDamagedFace) set->bytes.assign(font.begin(), font.end());
   return set.release();
 } catch (...) {
   return nullptr;
@@ -103,10 +75,7 @@ GoTypefacePtr getTypeface(GoFontSetPtr set, uint64_t index) try {
     return nullptr;
   }
   if (index < set->faces.size()) return new GoTypeface{set->faces[index]};
-  LibraryHandle library = newLibrary();
-  if (!library) return nullptr;
-  std::optional<FaceMetadata> face =
-      readFace(library.get(), set->bytes, static_cast<FT_Long>(index));
+  std::optional<FaceMetadata> face = readFontFace(set->bytes, static_cast<std::int32_t>(index));
   if (!face) return nullptr;
   return new GoTypeface{std::move(*face)};
 } catch (...) {

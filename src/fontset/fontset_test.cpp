@@ -162,6 +162,43 @@ TEST(FontSetTest, ReadsTheFacesAfterADamagedOne) {
   EXPECT_EQ(report(set.get(), 2), face("FixtureTrio-Bold", "Fixture Trio", 700));
 }
 
+// A collection's header names each face's offset table: faces named in another order, or more
+// than once, read as the faces they name, also after a damaged one. The cases rewrite trio.ttc's
+// three offsets in place.
+TEST(FontSetTest, ReadsEachFaceFromTheOffsetTableTheHeaderNames) {
+  using Faces = std::vector<std::optional<FaceReport>>;
+  const std::string trio = fixture("trio.ttc");
+  constexpr std::size_t kFirstOffset = 12;  // after 'ttcf', version and face count
+  constexpr int kPastTheEnd = -1;
+  ASSERT_GT(trio.size(), kFirstOffset + 3 * 4);
+  const FaceReport light = face("FixtureTrio-Light", "Fixture Trio", 300);
+  const FaceReport regular = face("FixtureTrio-Regular", "Fixture Trio", 400);
+  const FaceReport bold = face("FixtureTrio-Bold", "Fixture Trio", 700);
+  struct Case {
+    std::vector<int> tables;  // for each face, which of trio's offset tables it names
+    std::optional<Faces> faces;
+  };
+  const Case cases[] = {
+      {{2, 0, 1}, Faces{bold, light, regular}},
+      {{0, 0, 0}, Faces{light, light, light}},
+      {{1, 2, 1}, Faces{regular, bold, regular}},
+      {{2, kPastTheEnd, 2}, Faces{bold, std::nullopt, bold}},
+      {{1, kPastTheEnd, kPastTheEnd}, Faces{regular, std::nullopt, std::nullopt}},
+      {{kPastTheEnd, 0, 1}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.tables));
+    std::string bytes = trio;
+    for (std::size_t i = 0; i < c.tables.size(); ++i) {
+      const std::string offset = c.tables[i] == kPastTheEnd
+                                     ? std::string(4, '\x7F')
+                                     : trio.substr(kFirstOffset + 4 * c.tables[i], 4);
+      bytes.replace(kFirstOffset + 4 * i, 4, offset);
+    }
+    EXPECT_EQ(reportAll(bytes), c.faces);
+  }
+}
+
 TEST(FontSetTest, SetsOnDistinctThreadsDoNotDisturbEachOther) {
   const std::string sans = fixture("sans-regular.ttf");
   const std::string trio = fixture("trio.ttc");

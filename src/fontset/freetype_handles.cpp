@@ -11,17 +11,33 @@ LibraryHandle newLibrary() {
   return LibraryHandle(library);
 }
 
-FaceHandle openSfntFace(FT_Library library, Bytes bytes, FT_Long index) {
+namespace {
+
+FaceHandle openSfnt(FT_Library library, const FT_Open_Args& args, FT_Long index) {
   FT_Face face = nullptr;
-  if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), index, &face) !=
-      0) {
-    return nullptr;
-  }
+  if (FT_Open_Face(library, &args, index, &face) != 0) return nullptr;
   FaceHandle owned(face);
   // Every name and class we report comes from sfnt tables, so other formats FreeType reads
   // (Type 1, bitmap fonts, bare CFF) are no font to us.
   if (!FT_IS_SFNT(face)) return nullptr;
   return owned;
+}
+
+}  // namespace
+
+FaceHandle openSfntFace(FT_Library library, Bytes bytes, FT_Long index) {
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_MEMORY;
+  args.memory_base = bytes.data();
+  args.memory_size = static_cast<FT_Long>(bytes.size());
+  return openSfnt(library, args, index);
+}
+
+FaceHandle openSfntFace(FT_Library library, FT_Stream stream, FT_Long index) {
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = stream;
+  return openSfnt(library, args, index);
 }
 
 std::vector<std::uint8_t> loadTable(FT_Face face, FT_ULong tag) {

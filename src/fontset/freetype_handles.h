@@ -30,6 +30,8 @@ LibraryHandle newLibrary();
 // Face index of the font in bytes, an sfnt font or collection member; null otherwise. The
 // bytes must outlive the face.
 FaceHandle openSfntFace(FT_Library library, Bytes bytes, FT_Long index);
+// The same, read through stream, which must outlive the face.
+FaceHandle openSfntFace(FT_Library library, FT_Stream stream, FT_Long index);
 
 // The bytes of the face's table tag; empty when the face has none or it cannot be read.
 std::vector<std::uint8_t> loadTable(FT_Face face, FT_ULong tag);
