@@ -15,7 +15,7 @@
 
 #include "fontset/font_faces.h"
 
-struct GoFontSet {
+struct FontSet {
   std::int32_t faceCount;
   // The faces read at opening, from index 0 up to, not including, the first that cannot be
   // opened.
@@ -25,7 +25,7 @@ struct GoFontSet {
   std::vector<std::uint8_t> bytes;
 };
 
-struct GoTypeface {
+struct Typeface {
   vlet::fontset::FaceMetadata metadata;
 };
 
@@ -51,12 +51,12 @@ using namespace vlet::fontset;
 
 // Allocation failures are the only exceptions here; none may leave a C function.
 
-GoFontSetPtr openFontSet(const void* bytes, uint64_t size) try {
+FontSetHandle openFontSet(const void* bytes, uint64_t size) try {
   if (bytes == nullptr || size == 0 || size > kMaxFontBytes) return nullptr;
   const Bytes font(static_cast<const std::uint8_t*>(bytes), size);
   std::optional<FontFaces> faces = readFontFaces(font);
   if (!faces) return nullptr;
-  auto set = std::make_unique<GoFontSet>();
+  auto set = std::make_unique<FontSet>();
   set->faceCount = faces->faceCount;
   set->faces = std::move(faces->faces);
   // A reader stops at the first damaged face, and a collection may claim tens of thousands of
@@ -68,32 +68,32 @@ GoFontSetPtr openFontSet(const void* bytes, uint64_t size) try {
   return nullptr;
 }
 
-int32_t getTypefaceCount(GoFontSetPtr set) { return set->faceCount; }
+int32_t getTypefaceCount(FontSetHandle set) { return set->faceCount; }
 
-GoTypefacePtr getTypeface(GoFontSetPtr set, uint64_t index) try {
+TypefaceHandle getTypeface(FontSetHandle set, uint64_t index) try {
   if (index >= static_cast<std::uint64_t>(set->faceCount) || index > kMaxFaceIndex) {
     return nullptr;
   }
-  if (index < set->faces.size()) return new GoTypeface{set->faces[index]};
+  if (index < set->faces.size()) return new Typeface{set->faces[index]};
   std::optional<FaceMetadata> face = readFontFace(set->bytes, static_cast<std::int32_t>(index));
   if (!face) return nullptr;
-  return new GoTypeface{std::move(*face)};
+  return new Typeface{std::move(*face)};
 } catch (...) {
   return nullptr;
 }
 
-char* getFontPostscriptName(GoTypefacePtr face) { return copyToC(face->metadata.postScriptName); }
+char* getFontPostscriptName(TypefaceHandle face) { return copyToC(face->metadata.postScriptName); }
 
-char* getFontFamilyName(GoTypefacePtr face) { return copyToC(face->metadata.familyName); }
+char* getFontFamilyName(TypefaceHandle face) { return copyToC(face->metadata.familyName); }
 
-int32_t getFontWeight(GoTypefacePtr face) { return face->metadata.weight; }
+int32_t getFontWeight(TypefaceHandle face) { return face->metadata.weight; }
 
-int32_t getFontWidth(GoTypefacePtr face) { return face->metadata.width; }
+int32_t getFontWidth(TypefaceHandle face) { return face->metadata.width; }
 
-int32_t getFontItalic(GoTypefacePtr face) { return face->metadata.slant; }
+int32_t getFontItalic(TypefaceHandle face) { return face->metadata.slant; }
 
 void freeString(char* text) { std::free(text); }
 
-void freeTypeface(GoTypefacePtr face) { delete face; }
+void freeTypeface(TypefaceHandle face) { delete face; }
 
-void freeFontSet(GoFontSetPtr set) { delete set; }
+void freeFontSet(FontSetHandle set) { delete set; }

@@ -25,32 +25,32 @@
 extern "C" {
 #endif
 
-typedef struct GoFontSet* GoFontSetPtr;
-typedef struct GoTypeface* GoTypefacePtr;
+typedef struct FontSet* FontSetHandle;
+typedef struct Typeface* TypefaceHandle;
 
 /* An opened font file or collection; null when the bytes hold no readable font, that is when
  * size is 0 or the first face cannot be opened. */
-GoFontSetPtr openFontSet(const void* bytes, uint64_t size);
+FontSetHandle openFontSet(const void* bytes, uint64_t size);
 /* The number of faces; 0 is failure. */
-int32_t getTypefaceCount(GoFontSetPtr set);
+int32_t getTypefaceCount(FontSetHandle set);
 /* The face at index (from 0); null when index is not below the count or the face is
  * damaged. */
-GoTypefacePtr getTypeface(GoFontSetPtr set, uint64_t index);
+TypefaceHandle getTypeface(FontSetHandle set, uint64_t index);
 /* New NUL-terminated UTF-8 strings released with freeString; null when the name is missing.
  * The PostScript name is name ID 6, else a CFF font's own FontName; the family name is name
  * ID 16, else name ID 1. A record of length zero gives "". */
-char* getFontPostscriptName(GoTypefacePtr face);
-char* getFontFamilyName(GoTypefacePtr face);
+char* getFontPostscriptName(TypefaceHandle face);
+char* getFontFamilyName(TypefaceHandle face);
 /* 100 to 1000, 400 normal, 700 bold: OS/2 usWeightClass (1 to 9 read as 100 to 900; values
  * outside the range pass through), or from head.macStyle when that is 0 or there is no OS/2. */
-int32_t getFontWeight(GoTypefacePtr face);
+int32_t getFontWeight(TypefaceHandle face);
 /* Width class 1 to 9, 5 normal. */
-int32_t getFontWidth(GoTypefacePtr face);
+int32_t getFontWidth(TypefaceHandle face);
 /* 0 upright, 1 italic, 2 oblique. */
-int32_t getFontItalic(GoTypefacePtr face);
+int32_t getFontItalic(TypefaceHandle face);
 void freeString(char* text);
-void freeTypeface(GoTypefacePtr face);
-void freeFontSet(GoFontSetPtr set);
+void freeTypeface(TypefaceHandle face);
+void freeFontSet(FontSetHandle set);
 
 #ifdef __cplusplus
 }

@@ -10,17 +10,17 @@
 namespace vlet {
 
 struct FontSetRelease {
-  void operator()(GoFontSetPtr set) const { freeFontSet(set); }
+  void operator()(FontSetHandle set) const { freeFontSet(set); }
 };
 struct TypefaceRelease {
-  void operator()(GoTypefacePtr face) const { freeTypeface(face); }
+  void operator()(TypefaceHandle face) const { freeTypeface(face); }
 };
 struct FontStringRelease {
   void operator()(char* text) const { freeString(text); }
 };
 
-using FontSetOwner = std::unique_ptr<GoFontSet, FontSetRelease>;
-using TypefaceOwner = std::unique_ptr<GoTypeface, TypefaceRelease>;
+using FontSetOwner = std::unique_ptr<FontSet, FontSetRelease>;
+using TypefaceOwner = std::unique_ptr<Typeface, TypefaceRelease>;
 using FontStringOwner = std::unique_ptr<char, FontStringRelease>;
 
 }  // namespace vlet

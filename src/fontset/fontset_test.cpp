@@ -50,7 +50,7 @@ void PrintTo(const FaceReport& r, std::ostream* out) {
        << r.weight << ", " << r.width << ", " << r.slant << "}";
 }
 
-std::optional<FaceReport> report(GoFontSetPtr set, std::uint64_t index) {
+std::optional<FaceReport> report(FontSetHandle set, std::uint64_t index) {
   FaceOwner face(getTypeface(set, index));
   if (!face) return std::nullopt;
   FaceReport result;

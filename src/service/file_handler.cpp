@@ -5,22 +5,22 @@
 #include <string>
 
 #include "base/file.h"
-#include "gather/findfont.h"
-#include "lib/sniff.h"
+#include "discovery/font_lookup.h"
+#include "http/content_sniffing.h"
+#include "http/query_string.h"
 #include "service/conventions.h"
-#include "service/query.h"
 
 namespace vlet {
 
-void getFontfile(http::Response& response, const http::Request& request,
+void getFontFile(http::Response& response, const http::Request& request,
                  const SignContext& signing) {
-  if (auto signedOk = sign(request, signing); !signedOk)
+  if (auto signedOk = verifySignature(request, signing); !signedOk)
     return writeError(response, signedOk.error().text);
 
-  std::string name = Query::parse(request.rawQuery).get("fn");
+  std::string name = http::Query::parse(request.rawQuery).get("fn");
   if (name.empty()) return writeError(response, "file name can not be empty");
 
-  auto path = gather::Find(name);
+  auto path = discovery::Find(name);
   if (!path) return writeError(response, path.error().text);
 
   auto file = File::openReadOnly(*path);
@@ -36,7 +36,7 @@ void getFontfile(http::Response& response, const http::Request& request,
 
   addCommonHeaders(response);
   response.set("Content-Disposition", "attachment; filename=" + name);
-  response.set("Content-Type", lib::sniffContentType(head));
+  response.set("Content-Type", http::sniffContentType(head));
   response.set("Content-Length", std::to_string(*size));
 
   // The server streams the body from the file's first byte, whatever the read position.

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "http/message.h"
-#include "service/sign.h"
+#include "signature/signature.h"
 
 namespace vlet {
 
-void getFontfile(http::Response& response, const http::Request& request,
+void getFontFile(http::Response& response, const http::Request& request,
                  const SignContext& signing);
 
 }  // namespace vlet

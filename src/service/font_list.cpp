@@ -10,12 +10,12 @@
 #include <thread>
 #include <unordered_set>
 
-#include "lib/skfont.h"
+#include "font_records/font_file_reader.h"
 
 namespace vlet {
 namespace {
 
-using Family = lib::FontFamilyTable::mapped_type;
+using Family = records::FontFamilyTable::mapped_type;
 
 // Reading is bounded by memory bandwidth and the kernel's copying more than by parsing, so
 // a few threads are enough.
@@ -43,12 +43,12 @@ bool hasStyleConflict(const Family& family) {
 
 }  // namespace
 
-Result<void> readFontFiles(const std::vector<std::string>& paths, lib::FontFamilyTable& table) {
+Result<void> readFontFiles(const std::vector<std::string>& paths, records::FontFamilyTable& table) {
   // Files are read by a few threads at once, each into a table of its own, and the tables
   // are then merged in list order: the result is the one of reading the files one after the
   // other into one table, where a later face replaces an earlier one of the same two names.
   // At most one file's bytes per thread are held at a time.
-  std::vector<lib::FontFamilyTable> perFile(paths.size());
+  std::vector<records::FontFamilyTable> perFile(paths.size());
   std::vector<std::optional<Error>> starved(paths.size());
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stop{false};
@@ -62,7 +62,7 @@ Result<void> readFontFiles(const std::vector<std::string>& paths, lib::FontFamil
       try {
         // A broken file is left out without a word: its error is not for the client. A
         // process out of descriptors is another matter: every file after would fail too.
-        auto read = lib::SkFontType(paths[i], perFile[i]);
+        auto read = records::readFontFile(paths[i], perFile[i]);
         if (!read && read.error().kind == ErrorKind::kOutOfResources) {
           starved[i] = read.error();
           stop = true;
@@ -92,23 +92,23 @@ Result<void> readFontFiles(const std::vector<std::string>& paths, lib::FontFamil
   return {};
 }
 
-std::vector<const lib::FontInfo*> resolveStyles(lib::FontFamilyTable& table) {
-  std::vector<const lib::FontInfo*> records;
+std::vector<const records::FontInfo*> resolveStyles(records::FontFamilyTable& table) {
+  std::vector<const records::FontInfo*> records;
   for (auto& [familyName, family] : table) {
     bool conflict = hasStyleConflict(family);
     for (auto& [postScript, record] : family) {
-      if (conflict) record->Style = record->StyleBk;
+      if (conflict) record->Style = record->FallbackStyle;
       records.push_back(record.get());
     }
   }
   return records;
 }
 
-std::string encodeFontList(const std::vector<const lib::FontInfo*>& records) {
+std::string encodeFontList(const std::vector<const records::FontInfo*>& records) {
   std::string json = "[";
   for (const auto* record : records) {
     if (json.size() > 1) json += ',';
-    lib::appendFontInfoJson(json, *record);
+    records::appendFontInfoJson(json, *record);
   }
   json += ']';
   return json;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "lib/fontinfo.h"
+#include "font_records/font_record.h"
 
 namespace vlet {
 
@@ -15,14 +15,14 @@ namespace vlet {
 // out of descriptors or memory while opening a file (kind kOutOfResources, the first such
 // error in list order): the table would then miss fonts that are there.
 [[nodiscard]] Result<void> readFontFiles(const std::vector<std::string>& paths,
-                                         lib::FontFamilyTable& table);
+                                         records::FontFamilyTable& table);
 
 // Decides each family's styles and returns its records, the faces of each family together.
 // When two faces of a family share a style, every face of that family takes its fallback
 // style instead. The pointers refer into the table.
-std::vector<const lib::FontInfo*> resolveStyles(lib::FontFamilyTable& table);
+std::vector<const records::FontInfo*> resolveStyles(records::FontFamilyTable& table);
 
 // The compact JSON array of the records, "[]" when there are none.
-std::string encodeFontList(const std::vector<const lib::FontInfo*>& records);
+std::string encodeFontList(const std::vector<const records::FontInfo*>& records);
 
 }  // namespace vlet

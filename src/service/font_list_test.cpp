@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "lib/fontinfo.h"
+#include "font_records/font_record.h"
 
 namespace vlet {
 namespace {
@@ -19,21 +19,21 @@ struct Face {
   std::string family, postScript, style, styleBk;
 };
 
-lib::FontFamilyTable tableOf(const std::vector<Face>& faces) {
-  lib::FontFamilyTable table;
+records::FontFamilyTable tableOf(const std::vector<Face>& faces) {
+  records::FontFamilyTable table;
   for (const auto& face : faces) {
-    auto record = std::make_shared<lib::FontInfoBk>();
+    auto record = std::make_shared<records::FontRecord>();
     record->FamilyName = face.family;
     record->PostScript = face.postScript;
     record->Style = face.style;
-    record->StyleBk = face.styleBk;
-    lib::fileFace(table, record);
+    record->FallbackStyle = face.styleBk;
+    records::fileFace(table, record);
   }
   return table;
 }
 
 // PostScript name -> style written, whatever order the table walks in.
-std::map<std::string, std::string> stylesWritten(const std::vector<const lib::FontInfo*>& out) {
+std::map<std::string, std::string> stylesWritten(const std::vector<const records::FontInfo*>& out) {
   std::map<std::string, std::string> styles;
   for (const auto* record : out) styles[record->PostScript] = record->Style;
   return styles;
@@ -92,13 +92,13 @@ TEST(ResolveStyles, FacesOfAFamilyStandTogether) {
 TEST(EncodeFontList, EmptyIsAnEmptyArray) { EXPECT_EQ(encodeFontList({}), "[]"); }
 
 TEST(EncodeFontList, ElementsAreCommaSeparatedWithoutSpaces) {
-  lib::FontInfo a;
+  records::FontInfo a;
   a.PostScript = "A";
-  lib::FontInfo b;
+  records::FontInfo b;
   b.PostScript = "B";
   std::string one, two;
-  lib::appendFontInfoJson(one, a);
-  lib::appendFontInfoJson(two, b);
+  records::appendFontInfoJson(one, a);
+  records::appendFontInfoJson(two, b);
   EXPECT_EQ(encodeFontList({&a, &b}), "[" + one + "," + two + "]");
 }
 
@@ -112,7 +112,7 @@ TEST(ReadFontFiles, OutOfDescriptorsFailsTheWholeList) {
     std::ofstream(dir / name) << "no font";
     paths.push_back((dir / name).string());
   }
-  lib::FontFamilyTable table;
+  records::FontFamilyTable table;
   EXPECT_TRUE(readFontFiles(paths, table));  // broken files are left out silently
 
   std::vector<int> held;

@@ -11,14 +11,14 @@
 #include "service/conventions.h"
 #include "service/file_handler.h"
 #include "service/list_handler.h"
-#include "service/testing/signed_query.h"
 #include "service/version_handler.h"
+#include "signature/testing/signed_query.h"
 
 namespace vlet {
 namespace {
 
 constexpr std::int64_t kNow = 1'700'000'000;
-const lib::SignKey kKey = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+const SignKey kKey = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 SignContext fixedSigning() {
   return SignContext{kKey, [] { return kNow; }};
@@ -61,11 +61,11 @@ TEST(Handlers, FailuresUseTheErrorFormOnly) {
        {"GET", "/font/version", testing_support::signedQuery("/font/list", kKey, kNow)},
        "sign wrong\n"},
       {"file signature checked before the name",
-       getFontfile,
+       getFontFile,
        {"GET", "/font/file", "fn=x.ttf&t=1"},
        "time wrong\n"},
-      {"file without fn", getFontfile, requestFor("/font/file"), "file name can not be empty\n"},
-      {"file with empty fn", getFontfile, requestFor("/font/file", "&fn="),
+      {"file without fn", getFontFile, requestFor("/font/file"), "file name can not be empty\n"},
+      {"file with empty fn", getFontFile, requestFor("/font/file", "&fn="),
        "file name can not be empty\n"},
   };
   for (const auto& c : cases) {
@@ -114,7 +114,7 @@ TEST(Handlers, OutOfDescriptorsIsAnErrorNotAnEmptyFontSet) {
   };
   const Case cases[] = {
       {"list", listFontInfo, requestFor("/font/list")},
-      {"file", getFontfile, requestFor("/font/file", "&fn=a.ttf")},
+      {"file", getFontFile, requestFor("/font/file", "&fn=a.ttf")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

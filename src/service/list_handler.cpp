@@ -1,6 +1,6 @@
 #include "service/list_handler.h"
 
-#include "gather/findfont.h"
+#include "discovery/font_files.h"
 #include "service/conventions.h"
 #include "service/font_list.h"
 
@@ -8,12 +8,12 @@ namespace vlet {
 
 void listFontInfo(http::Response& response, const http::Request& request,
                   const SignContext& signing) {
-  if (auto signedOk = sign(request, signing); !signedOk)
+  if (auto signedOk = verifySignature(request, signing); !signedOk)
     return writeError(response, signedOk.error().text);
 
-  auto files = gather::List();
+  auto files = discovery::listFontFiles();
   if (!files) return writeError(response, files.error().text);
-  lib::FontFamilyTable table;
+  records::FontFamilyTable table;
   if (auto read = readFontFiles(*files, table); !read)
     return writeError(response, read.error().text);
   std::string body = encodeFontList(resolveStyles(table));

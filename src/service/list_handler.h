@@ -2,7 +2,7 @@
 #pragma once
 
 #include "http/message.h"
-#include "service/sign.h"
+#include "signature/signature.h"
 
 namespace vlet {
 

@@ -17,7 +17,7 @@ http::RouteTable makeRoutes(const SignContext& signing) {
   // The list and file endpoints walk directories and read files: they run off the I/O
   // threads so that they never hold up other connections.
   routes.add("/font/list", bind(listFontInfo), Work::Blocking);
-  routes.add("/font/file", bind(getFontfile), Work::Blocking);
+  routes.add("/font/file", bind(getFontFile), Work::Blocking);
   routes.add("/font/version", bind(getVersion), Work::Quick);
   return routes;
 }

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "http/router.h"
-#include "service/sign.h"
+#include "signature/signature.h"
 
 namespace vlet {
 

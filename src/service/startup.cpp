@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "gather/lockfile.h"
+#include "http/port_probe.h"
 #include "http/server.h"
-#include "lib/otherlib.h"
+#include "service/instance_lock.h"
 #include "service/process_limits.h"
 #include "service/routes.h"
-#include "service/signkey.h"
+#include "signature/sign_key.h"
 
 namespace vlet {
 namespace {
@@ -33,7 +33,7 @@ std::optional<std::string_view> keyFromEnvironment() {
 // Returns only when no candidate port is left.
 void serveOnFirstUsablePort(const http::RouteTable& routes) {
   for (int port : servicePorts) {
-    auto address = lib::CheckFreeIpPort(kListenHost, port);
+    auto address = http::probePort(kListenHost, port);
     if (!address) continue;
     // Serving returns only when the port could not be listened on after all (taken since
     // the probe) or accepting failed for good; either way the next port is tried.
@@ -61,7 +61,7 @@ int runService(std::span<const char* const> arguments) {
     return kUsageStatus;
   }
 
-  auto lock = gather::CreateLockFile(kLockFileName);
+  auto lock = takeInstanceLock(kLockFileName);
   if (!lock && lock.error().kind == ErrorKind::kHeldByAnotherProcess) {
     std::cout << "An instance already exists\n" << std::flush;
     return 0;

@@ -7,10 +7,10 @@
 
 #include <chrono>
 
-#include "lib/otherlib.h"
-#include "service/signkey.h"
-#include "service/testing/signed_query.h"
 #include "service_process.h"
+#include "signature/sign_key.h"
+#include "signature/signature_digest.h"
+#include "signature/testing/signed_query.h"
 
 namespace vlet::e2e {
 
@@ -93,7 +93,7 @@ std::optional<Reply> request(int port, const std::string& method, const std::str
 
 std::string signedQuery(const std::string& path, const std::string& random,
                         long long offsetSeconds) {
-  static const lib::SignKey key = *parseSignKey(kTestKeyHex, "test key");
+  static const SignKey key = *parseSignKey(kTestKeyHex, "test key");
   auto now = std::chrono::duration_cast<std::chrono::seconds>(
                  std::chrono::system_clock::now().time_since_epoch())
                  .count();

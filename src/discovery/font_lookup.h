@@ -1,0 +1,24 @@
+// The lookup of one installed font file by a name a client gives.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace vlet::discovery {
+
+// text without its extension: the part from the last dot to the end, when no '/' or '\\' comes
+// after that dot.
+std::string stripExtension(std::string_view text);
+
+// Resolves a name from a client to one installed font file. A full path that names a font file
+// the listing could list (below a font directory through real directories only, a regular
+// file or a link to one) gives that path, absolute and cleaned; anything else is searched by
+// its base name: an exact match (ignoring letter case) wins, else the font file with the
+// shortest base name containing the name's base, the first in walk order on a tie. Fails with
+// "cannot find font '<base name>' in user or system directories", or with the walk's error
+// when the process ran out of descriptors or memory (see listFontFiles).
+[[nodiscard]] Result<std::string> Find(std::string_view name);
+
+}  // namespace vlet::discovery

@@ -1,0 +1,177 @@
+#include "discovery/font_lookup.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "discovery/test_tree.h"
+
+namespace vlet::discovery {
+namespace {
+
+using Fixture = testing::FontTree;
+
+TEST(FindFont, StripExtension) {
+  struct Case {
+    std::string_view in, out;
+  };
+  const Case cases[] = {
+      {"arial.ttf", "arial"}, {"a.b.ttf", "a.b"},   {".ttf", ""},
+      {"arial.", "arial"},    {"arial", "arial"},   {"", ""},
+      {"a.b/c", "a.b/c"},     {"a.b\\c", "a.b\\c"}, {"d/a.ttf", "d/a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.in));
+    EXPECT_EQ(stripExtension(c.in), c.out);
+  }
+}
+
+TEST(FindFont, SpecialFileIsNotServedByItsFullPath) {
+  Fixture f;
+  f.add({"S:A/pipe.ttf", "S:A/zero.ttf", "S:Sub/"});
+  std::string fifo = f.dirs.system + "/Sub/pipe.ttf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  f.tree.symlink("/dev/zero", "win/Fonts/Sub/zero.ttf");
+  for (std::string name : {"pipe.ttf", "zero.ttf"}) {
+    SCOPED_TRACE(name);
+    auto found = Find(f.dirs.system + "/Sub/" + name);
+    ASSERT_TRUE(found) << found.error().text;
+    EXPECT_EQ(*found, f.dirs.system + "/A/" + name);
+  }
+}
+
+TEST(FindFont, Find) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> entries;
+    std::string request;
+    // An entry as in Fixture, "=" and the exact path, or "!" and the error text.
+    std::string expected;
+    // Symbolic links made after the entries: the link's entry, then its target's.
+    std::vector<std::pair<std::string, std::string>> links = {};
+  };
+  const Case cases[] = {
+      {"letter case from the entry", {"S:Arial.TTF"}, "arial.ttf", "S:Arial.TTF"},
+      {"request in upper case", {"S:arial.ttf"}, "ARIAL.TTF", "S:arial.ttf"},
+      {"non-ASCII letters lowered",
+       {"S:\xC3\x89T\xC3\x89.ttf"},
+       "\xC3\xA9t\xC3\xA9.TTF",
+       "S:\xC3\x89T\xC3\x89.ttf"},
+      {"shortest base, not the first", {"S:arialbd.ttf", "S:zarial.ttf"}, "arial", "S:zarial.ttf"},
+      {"another extension",
+       {"S:arial.ttf", "S:arialbd.ttf", "S:ariali.ttf"},
+       "arial.otf",
+       "S:arial.ttf"},
+      {"equal scores keep walk order", {"S:arialy.ttf", "S:Arialx.ttf"}, "arial", "S:Arialx.ttf"},
+      {"same name twice, subdirectory first", {"S:zz.ttf", "S:A/zz.ttf"}, "zz.ttf", "S:A/zz.ttf"},
+      {"exact in system skips user", {"S:a.ttf", "U:a.ttf"}, "A.ttf", "S:a.ttf"},
+      {"exact in user beats partial in system",
+       {"S:arial.ttf", "U:arial.otf"},
+       "arial.otf",
+       "U:arial.otf"},
+      {"equal partial in user loses", {"S:arialbd.ttf", "U:arialbi.ttf"}, "arial", "S:arialbd.ttf"},
+      {"shorter partial in user wins", {"S:arialbd.ttf", "U:arialb.ttf"}, "arial", "U:arialb.ttf"},
+      {"directories and other files are no candidates",
+       {"S:arial.ttf/", "S:arial.txt", "S:x.ttf"},
+       "arial.ttf",
+       "!cannot find font 'arial.ttf' in user or system directories"},
+      {"empty needle base", {"S:ab.ttf", "S:c.otf", "S:abc.ttc"}, ".ttf", "S:c.otf"},
+      {"exact .ttf", {"S:a.ttf", "S:.ttf"}, ".ttf", "S:.ttf"},
+      {"single dot", {"S:bb.ttf", "S:c.otf"}, ".", "S:c.otf"},
+      {"full path inside, cleaned",
+       {"S:Sub/Arial.TTF"},
+       "{S}/./Sub//Arial.TTF",
+       "={S}/Sub/Arial.TTF"},
+      {"full path inside, clean already",
+       {"S:Sub/Arial.TTF"},
+       "{S}/Sub/Arial.TTF",
+       "={S}/Sub/Arial.TTF"},
+      {"full path outside by base name",
+       {"S:arial.ttf", "T:elsewhere/arial.ttf"},
+       "{T}/elsewhere/arial.ttf",
+       "S:arial.ttf"},
+      {"full path climbing out",
+       {"S:a.ttf", "T:etc/x.ttf"},
+       "{S}/../../etc/x.ttf",
+       "!cannot find font 'x.ttf' in user or system directories"},
+      {"non-font file inside",
+       {"S:desktop.ini", "S:a.ttf"},
+       "{S}/desktop.ini",
+       "!cannot find font 'desktop.ini' in user or system directories"},
+      {"directory inside",
+       {"S:d.ttf/x.ttf"},
+       "{S}/d.ttf",
+       "!cannot find font 'd.ttf' in user or system directories"},
+      {"path that does not exist",
+       {"S:a.ttf"},
+       "D:\\fonts\\MyFont.TTF",
+       "!cannot find font 'MyFont.TTF' in user or system directories"},
+      {"trailing separators", {"S:arial.ttf"}, "fonts/arial.ttf//", "S:arial.ttf"},
+      {"NUL byte never passes as a path",
+       {"S:a.ttf", "T:etc/x.ttf"},
+       std::string("{T}/etc/x.ttf\0/../../win/Fonts/a.ttf", 36),
+       "S:a.ttf"},
+      {"no font directories",
+       {},
+       "Arial",
+       "!cannot find font 'Arial' in user or system directories"},
+      // A full path is served only when it names a file the listing could list; otherwise it
+      // is searched by its last element like any other name.
+      {"full path through a link to a directory elsewhere",
+       {"T:elsewhere/secret.ttf", "S:a.ttf"},
+       "{S}/dlink/secret.ttf",
+       "!cannot find font 'secret.ttf' in user or system directories",
+       {{"S:dlink", "T:elsewhere"}}},
+      {"full path climbing out of a linked directory opens the cleaned path",
+       {"T:elsewhere/deep/", "T:elsewhere/x.ttf", "S:x.ttf"},
+       "{S}/up/../x.ttf",
+       "={S}/x.ttf",
+       {{"S:up", "T:elsewhere/deep"}}},
+      {"full path of a link to a font file, as listed",
+       {"T:elsewhere/z.ttf"},
+       "{S}/link.ttf",
+       "={S}/link.ttf",
+       {{"S:link.ttf", "T:elsewhere/z.ttf"}}},
+      {"full path of a link to a directory named like a font",
+       {"T:elsewhere/d.ttf/"},
+       "{S}/d.ttf",
+       "S:d.ttf",
+       {{"S:d.ttf", "T:elsewhere/d.ttf"}}},
+      {"full path through a linked font directory",
+       {"T:synced/Sub/f.ttf"},
+       "{S}/Sub/f.ttf",
+       "={S}/Sub/f.ttf",
+       {{"S:", "T:synced"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    f.add(c.entries);
+    for (const auto& [link, target] : c.links) {
+      std::string linkPath = f.resolve(link);
+      if (linkPath.ends_with('/')) linkPath.pop_back();
+      std::filesystem::create_directories(std::filesystem::path(linkPath).parent_path());
+      f.tree.symlink(f.resolve(target), linkPath.substr(f.tree.root().size() + 1));
+    }
+    auto found = Find(f.expand(c.request));
+    if (c.expected.starts_with("!")) {
+      ASSERT_FALSE(found) << *found;
+      EXPECT_EQ(found.error().text, c.expected.substr(1));
+      continue;
+    }
+    ASSERT_TRUE(found) << found.error().text;
+    if (c.expected.starts_with("=")) {
+      EXPECT_EQ(*found, f.expand(c.expected.substr(1)));
+    } else {
+      EXPECT_EQ(*found, f.resolve(c.expected));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vlet::discovery

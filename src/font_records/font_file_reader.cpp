@@ -1,0 +1,119 @@
+// Font file reading. Every set, face and string from the font library stays held until the
+// file is done and is then released last obtained first; the owners below give that order
+// by being declared in the order of acquisition.
+#include "font_records/font_file_reader.h"
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "base/file_view.h"
+#include "font_records/style_names.h"
+#include "fontset/fontset_owners.h"
+
+namespace vlet::records {
+namespace {
+
+// The objects of one face, in acquisition order; members are destroyed in reverse, so the
+// family name goes first, then the PostScript name, then the typeface.
+struct HeldFace {
+  TypefaceOwner typeface;
+  FontStringOwner postScript;
+  FontStringOwner family;
+};
+
+// The faces of one file, released last reached first. A plain vector does not promise an
+// order for destroying its elements, so the destructor pops them from the back.
+class HeldFaces {
+ public:
+  HeldFaces() = default;
+  HeldFaces(const HeldFaces&) = delete;
+  HeldFaces& operator=(const HeldFaces&) = delete;
+  ~HeldFaces() {
+    while (!faces_.empty()) faces_.pop_back();
+  }
+  HeldFace& add() { return faces_.emplace_back(); }
+
+ private:
+  std::vector<HeldFace> faces_;
+};
+
+// What follows the last slash or backslash; without either, a drive prefix such as "C:" is
+// not part of the name.
+std::string_view fileNameOf(std::string_view path) {
+  std::size_t separator = path.find_last_of("/\\");
+  if (separator != std::string_view::npos) return path.substr(separator + 1);
+  bool drivePrefix = path.size() >= 2 && path[1] == ':' &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (drivePrefix) return path.substr(2);
+  return path;
+}
+
+// Obtains face index of set into held and builds its record from it.
+Result<std::shared_ptr<FontRecord>> readFace(FontSetHandle set, std::uint64_t index, HeldFace& held,
+                                             std::string_view path, std::string_view fileName) {
+  held.typeface.reset(getTypeface(set, index));
+  if (!held.typeface) return fail("sk get font face return nil");
+  held.postScript.reset(getFontPostscriptName(held.typeface.get()));
+  if (!held.postScript) return fail("sk get font postscript name return nil");
+  std::string postScript = held.postScript.get();
+  held.family.reset(getFontFamilyName(held.typeface.get()));
+  if (!held.family) return fail("sk get font family name return nil");
+  std::string family = held.family.get();
+
+  FontWeight weight{getFontWeight(held.typeface.get())};
+  FontStretch width{getFontWidth(held.typeface.get())};
+  FontSlant slant{getFontItalic(held.typeface.get())};
+  StyleNames names = makeStyleNames(postScript, fileName, family, width, weight, slant);
+
+  auto record = std::make_shared<FontRecord>();
+  record->PostScript = std::move(postScript);
+  record->FileName = std::string(fileName);
+  record->FontName = std::move(names.FontName);
+  record->FamilyName = std::move(family);
+  record->Stretch = width;
+  record->Weight = weight;
+  record->Slant = slant;
+  record->Style = std::move(names.Style);
+  record->Path = std::string(path);
+  record->FallbackStyle = std::move(names.FallbackStyle);
+  return record;
+}
+
+}  // namespace
+
+Result<void> readFontBytes(std::string_view path, std::span<const std::byte> bytes,
+                           FontFamilyTable& table) {
+  // An empty buffer has no first byte to hand to the library; such a file holds no font.
+  if (bytes.empty()) return fail("open font " + std::string(path) + ": file is empty");
+  std::string_view fileName = fileNameOf(path);
+
+  FontSetOwner set{openFontSet(bytes.data(), bytes.size())};
+  if (!set) return fail("sk open font return nil");
+  std::int32_t count = getTypefaceCount(set.get());
+  if (count == 0) return fail("sk get font count return 0");
+
+  HeldFaces faces;
+  for (std::int32_t i = 0; i < count; ++i) {
+    auto record = readFace(set.get(), static_cast<std::uint64_t>(i), faces.add(), path, fileName);
+    if (!record) return std::unexpected(record.error());
+    fileFace(table, std::move(*record));
+  }
+  return {};
+}
+
+Result<void> readFontFile(const std::string& path, FontFamilyTable& table) {
+  // Faces are filed into a table of this file first, so that a file that changes under the
+  // reader in a way that could mislead it (see viewWholeFile) files nothing.
+  FontFamilyTable faces;
+  Result<void> result;
+  auto viewed = viewWholeFile(
+      path, [&](std::span<const std::byte> bytes) { result = readFontBytes(path, bytes, faces); });
+  if (!viewed) return std::unexpected(viewed.error());
+  for (auto& [familyName, family] : faces)
+    for (auto& [postScript, record] : family) fileFace(table, std::move(record));
+  return result;
+}
+
+}  // namespace vlet::records

@@ -1,0 +1,272 @@
+#include "font_records/font_file_reader.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "font_records/testing/fake_font_library.h"
+
+namespace vlet::records {
+namespace {
+
+using testing::FakeFace;
+using testing::FakeFontSet;
+
+constexpr std::byte kBytes[] = {std::byte{0}, std::byte{1}, std::byte{0}, std::byte{0}};
+
+FakeFace face(int n, std::int32_t weight = 400) {
+  return FakeFace{.postScript = "PS" + std::to_string(n),
+                  .family = "Fam" + std::to_string(n),
+                  .weight = weight};
+}
+
+std::vector<std::string> releases() {
+  std::vector<std::string> frees;
+  for (auto& call : testing::calls()) {
+    if (call.starts_with("free")) frees.push_back(call);
+  }
+  return frees;
+}
+
+std::vector<std::string> filedPostScripts(const FontFamilyTable& table) {
+  std::vector<std::string> names;
+  for (auto& [family, faces] : table) {
+    for (auto& [postScript, record] : faces) names.push_back(postScript);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A fresh directory, removed with what it holds.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "font-file-reader-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string file(const std::string& name, const std::string& contents) const {
+    std::string path = (path_ / name).string();
+    std::ofstream(path, std::ios::binary) << contents;
+    return path;
+  }
+  std::filesystem::path path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+TEST(ReadFontBytes, FilesEveryFaceAndReleasesLastObtainedFirst) {
+  FakeFace odd{
+      .postScript = "Gothic-BoldItalic", .family = "Gothic", .weight = -5, .width = 3, .italic = 1};
+  testing::scriptFontSet({.faces = {face(0), odd}});
+  FontFamilyTable table;
+
+  ASSERT_TRUE(readFontBytes("C:\\Fonts\\gothic.ttc", kBytes, table));
+
+  EXPECT_EQ(testing::calls(),
+            (std::vector<std::string>{"openFontSet(4)",       "getTypefaceCount",
+                                      "getTypeface(0)",       "getFontPostscriptName(0)",
+                                      "getFontFamilyName(0)", "getFontWeight(0)",
+                                      "getFontWidth(0)",      "getFontItalic(0)",
+                                      "getTypeface(1)",       "getFontPostscriptName(1)",
+                                      "getFontFamilyName(1)", "getFontWeight(1)",
+                                      "getFontWidth(1)",      "getFontItalic(1)",
+                                      "freeString(Gothic)",   "freeString(Gothic-BoldItalic)",
+                                      "freeTypeface(1)",      "freeString(Fam0)",
+                                      "freeString(PS0)",      "freeTypeface(0)",
+                                      "freeFontSet"}));
+  ASSERT_EQ(filedPostScripts(table), (std::vector<std::string>{"Gothic-BoldItalic", "PS0"}));
+  const FontRecord& info = *table.at("Gothic").at("Gothic-BoldItalic");
+  EXPECT_EQ(info.PostScript, "Gothic-BoldItalic");
+  EXPECT_EQ(info.FileName, "gothic.ttc");
+  EXPECT_EQ(info.FontName, "gothic");
+  EXPECT_EQ(info.FamilyName, "Gothic");
+  EXPECT_EQ(info.Stretch, FontStretch{3});
+  EXPECT_EQ(info.Weight, FontWeight{-5});
+  EXPECT_EQ(info.Slant, FontSlant{1});
+  EXPECT_EQ(info.Style, "Condensed   Italic");  // -5 selects the single-space entry
+  EXPECT_EQ(info.Path, "C:\\Fonts\\gothic.ttc");
+  EXPECT_EQ(info.FallbackStyle, "BoldItal");
+}
+
+TEST(ReadFontBytes, EachFailurePointKeepsEarlierFacesAndReleasesWhatItHeld) {
+  auto withSecond = [](FakeFace second) {
+    return FakeFontSet{.faces = {face(0), std::move(second)}};
+  };
+  FakeFace missing = face(1);
+  missing.missing = true;
+  FakeFace noPostScript = face(1);
+  noPostScript.postScript.reset();
+  FakeFace noFamily = face(1);
+  noFamily.family.reset();
+  const std::vector<std::string> firstFace = {"freeString(Fam0)", "freeString(PS0)",
+                                              "freeTypeface(0)", "freeFontSet"};
+  auto after = [&](std::vector<std::string> own) {
+    own.insert(own.end(), firstFace.begin(), firstFace.end());
+    return own;
+  };
+
+  struct Case {
+    std::string name;
+    FakeFontSet script;
+    std::string error;  // empty for success
+    std::vector<std::string> filed, released;
+    std::string lastQuery;
+  };
+  const Case cases[] = {
+      {"open fails",
+       {.openFails = true, .faces = {face(0)}},
+       "sk open font return nil",
+       {},
+       {},
+       "openFontSet(4)"},
+      {"no faces",
+       {.count = 0, .faces = {face(0)}},
+       "sk get font count return 0",
+       {},
+       {"freeFontSet"},
+       "getTypefaceCount"},
+      {"negative count",
+       {.count = -1, .faces = {face(0)}},
+       "",
+       {},
+       {"freeFontSet"},
+       "getTypefaceCount"},
+      {"first face missing",
+       {.faces = {missing}},
+       "sk get font face return nil",
+       {},
+       {"freeFontSet"},
+       "getTypeface(0)"},
+      {"second face missing",
+       withSecond(missing),
+       "sk get font face return nil",
+       {"PS0"},
+       after({}),
+       "getTypeface(1)"},
+      {"count beyond the faces",
+       {.count = 2, .faces = {face(0)}},
+       "sk get font face return nil",
+       {"PS0"},
+       after({}),
+       "getTypeface(1)"},
+      {"no PostScript name",
+       withSecond(noPostScript),
+       "sk get font postscript name return nil",
+       {"PS0"},
+       after({"freeTypeface(1)"}),
+       "getFontPostscriptName(1)"},
+      {"no family name",
+       withSecond(noFamily),
+       "sk get font family name return nil",
+       {"PS0"},
+       after({"freeString(PS1)", "freeTypeface(1)"}),
+       "getFontFamilyName(1)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::scriptFontSet(c.script);
+    FontFamilyTable table;
+
+    auto result = readFontBytes("f.ttc", kBytes, table);
+
+    EXPECT_EQ(result ? "" : result.error().text, c.error);
+    EXPECT_EQ(filedPostScripts(table), c.filed);
+    EXPECT_EQ(releases(), c.released);
+    auto calls = testing::calls();
+    auto lastQuery = std::find_if(calls.rbegin(), calls.rend(),
+                                  [](auto& call) { return !call.starts_with("free"); });
+    ASSERT_NE(lastQuery, calls.rend());
+    EXPECT_EQ(*lastQuery, c.lastQuery);
+  }
+}
+
+TEST(ReadFontBytes, LaterFaceReplacesSamePair) {
+  FontFamilyTable table;
+  FakeFace sameAsFirst = face(0, 700);
+  testing::scriptFontSet({.faces = {face(0, 300), sameAsFirst, face(1)}});
+  ASSERT_TRUE(readFontBytes("/sys/a.ttc", kBytes, table));
+  EXPECT_EQ(filedPostScripts(table), (std::vector<std::string>{"PS0", "PS1"}));
+  EXPECT_EQ(table.at("Fam0").at("PS0")->Weight, FontWeight{700});
+  // Each of the three faces was still released.
+  EXPECT_EQ(releases().size(), 10u);
+
+  // The same pair from a file read later wins, with that file's path; a face of another
+  // pair from the earlier file stays.
+  testing::scriptFontSet({.faces = {face(0, 500)}});
+  ASSERT_TRUE(readFontBytes("/user/b.ttf", kBytes, table));
+  EXPECT_EQ(filedPostScripts(table), (std::vector<std::string>{"PS0", "PS1"}));
+  EXPECT_EQ(table.at("Fam0").at("PS0")->Path, "/user/b.ttf");
+  EXPECT_EQ(table.at("Fam0").at("PS0")->FileName, "b.ttf");
+  EXPECT_EQ(table.at("Fam1").at("PS1")->Path, "/sys/a.ttc");
+}
+
+TEST(ReadFontBytes, FileNameFollowsTheLastSeparator) {
+  const std::string paths[] = {
+      "C:\\Windows\\Fonts\\a.b.ttf",
+      "C:/Windows/Fonts/a.b.ttf",
+      "C:\\Windows/Fonts\\a.b.ttf",
+      "/usr/share/fonts/a.b.ttf",
+      "a.b.ttf",
+      "C:a.b.ttf",
+  };
+  for (const auto& path : paths) {
+    SCOPED_TRACE(path);
+    testing::scriptFontSet({.faces = {face(0)}});
+    FontFamilyTable table;
+    ASSERT_TRUE(readFontBytes(path, kBytes, table));
+    const FontRecord& info = *table.at("Fam0").at("PS0");
+    EXPECT_EQ(info.FileName, "a.b.ttf");
+    EXPECT_EQ(info.FontName, "a.b");
+    EXPECT_EQ(info.Path, path);
+  }
+}
+
+TEST(readFontFile, ReadsTheWholeFile) {
+  TempDir dir;
+  std::string contents(100'000, 'x');
+  std::string path = dir.file("big.ttf", contents);
+  testing::scriptFontSet({.faces = {face(0)}});
+  FontFamilyTable table;
+
+  ASSERT_TRUE(readFontFile(path, table));
+
+  EXPECT_EQ(testing::calls().front(), "openFontSet(100000)");
+  EXPECT_EQ(table.at("Fam0").at("PS0")->Path, path);
+  EXPECT_EQ(table.at("Fam0").at("PS0")->FileName, "big.ttf");
+}
+
+TEST(readFontFile, UnreadableOrEmptyFileFilesNothingAndCallsNothing) {
+  TempDir dir;
+  std::string missing = (dir.path() / "missing.ttf").string();
+  std::string empty = dir.file("empty.ttf", "");
+  struct Case {
+    std::string path, error;
+  };
+  const Case cases[] = {
+      {missing, "open " + missing + ": No such file or directory"},
+      {empty, "open font " + empty + ": file is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    testing::scriptFontSet({.faces = {face(0)}});
+    FontFamilyTable table;
+
+    auto result = readFontFile(c.path, table);
+
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().text, c.error);
+    EXPECT_TRUE(table.empty());
+    EXPECT_TRUE(testing::calls().empty());
+  }
+}
+
+}  // namespace
+}  // namespace vlet::records

@@ -1,0 +1,68 @@
+// The port probe, through Asio's error_code overloads so that no exception leaves this file.
+#include "http/port_probe.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <exception>
+
+namespace vlet::http {
+
+namespace {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+constexpr int kMaxPort = 65535;
+
+std::string endpointText(const tcp::endpoint& endpoint) {
+  const auto address = endpoint.address();
+  std::string host = address.to_string();
+  if (address.is_v6()) host = "[" + host + "]";
+  return host + ":" + std::to_string(endpoint.port());
+}
+
+Result<std::string> probe(std::string_view host, int port) {
+  const std::string address = std::string(host) + ":" + std::to_string(port);
+  if (port < 0 || port > kMaxPort) return fail("resolve " + address + ": invalid port");
+
+  asio::io_context io;
+  boost::system::error_code error;
+  tcp::resolver resolver(io);
+  // Only literal addresses are probed, so no name lookup may happen here.
+  const auto results =
+      resolver.resolve(std::string(host), std::to_string(port),
+                       tcp::resolver::numeric_host | tcp::resolver::numeric_service, error);
+  if (error) return fail("resolve " + address + ": " + error.message());
+  if (results.empty()) return fail("resolve " + address + ": no address");
+  const tcp::endpoint endpoint = results.begin()->endpoint();
+
+  tcp::acceptor acceptor(io);
+  if (acceptor.open(endpoint.protocol(), error); error)
+    return fail("open listener " + address + ": " + error.message());
+  // SO_REUSEADDR lets a restart bind past connections left in TIME_WAIT; SO_REUSEPORT is never
+  // set, since it would let another process share the port.
+  if (acceptor.set_option(tcp::acceptor::reuse_address(true), error); error)
+    return fail("set option " + address + ": " + error.message());
+  if (acceptor.bind(endpoint, error); error)
+    return fail("bind " + address + ": " + error.message());
+  if (acceptor.listen(asio::socket_base::max_listen_connections, error); error)
+    return fail("listen " + address + ": " + error.message());
+  const tcp::endpoint local = acceptor.local_endpoint(error);
+  if (error) return fail("read local address " + address + ": " + error.message());
+  acceptor.close(error);  // the probe's answer stands whatever the close says
+  return endpointText(local);
+}
+
+}  // namespace
+
+Result<std::string> probePort(std::string_view host, int port) {
+  // Asio's services may still throw while they start (for example when no descriptor is
+  // left for the reactor); that must not leave this module.
+  try {
+    return probe(host, port);
+  } catch (const std::exception& error) {
+    return fail("probe " + std::string(host) + ":" + std::to_string(port) + ": " + error.what());
+  }
+}
+
+}  // namespace vlet::http

@@ -1,0 +1,26 @@
+// The query string of a request as name/value pairs, decoded the way HTML forms encode them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vlet::http {
+
+class Query {
+ public:
+  // Splits `rawQuery` (the text after '?') into pairs at every '&' and ';', skips empty
+  // pairs, splits each at its first '=' (no '=' gives an empty value) and decodes '+' as a
+  // space and "%XX" as the byte XX. A pair whose name or value holds a '%' not followed by
+  // two hexadecimal digits is dropped; the other pairs still count. Never fails.
+  static Query parse(std::string_view rawQuery);
+
+  // The value of the first pair named `name`, or the empty text when there is none.
+  std::string get(std::string_view name) const;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> pairs_;
+};
+
+}  // namespace vlet::http

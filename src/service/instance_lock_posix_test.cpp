@@ -1,0 +1,230 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <barrier>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "discovery/test_tree.h"
+#include "service/instance_lock.h"
+#include "service/instance_lock_steps.h"
+
+namespace vlet {
+namespace {
+
+using discovery::testing::TempTree;
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+TEST(InstanceLock, FreshFileHoldsPidWithOwnerOnlyAccess) {
+  TempTree tree;
+  std::string name = tree.path("vlet.lock");
+  auto lock = takeInstanceLock(name);
+  ASSERT_TRUE(lock) << lock.error().text;
+  EXPECT_EQ(contents(name), std::to_string(::getpid()));
+  struct stat status {};
+  ASSERT_EQ(::stat(name.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+TEST(InstanceLock, StaleFileIsReplaced) {
+  TempTree tree;
+  std::string name = tree.path("vlet.lock");
+  std::ofstream(name) << "999999999\n";
+  struct stat before {};
+  ASSERT_EQ(::stat(name.c_str(), &before), 0);
+  ASSERT_EQ(::chmod(name.c_str(), 0644), 0);
+
+  auto lock = takeInstanceLock(name);
+  ASSERT_TRUE(lock) << lock.error().text;
+  EXPECT_EQ(contents(name), std::to_string(::getpid()));
+  struct stat after {};
+  ASSERT_EQ(::stat(name.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 0777, 0600u);
+}
+
+TEST(InstanceLock, HeldLockRefusesAndLeavesFileAlone) {
+  TempTree tree;
+  std::string name = tree.path("vlet.lock");
+  auto first = takeInstanceLock(name);
+  ASSERT_TRUE(first) << first.error().text;
+  struct stat before {};
+  ASSERT_EQ(::stat(name.c_str(), &before), 0);
+
+  auto second = takeInstanceLock(name);
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().text, "lock " + name + ": held by another instance");
+  struct stat after {};
+  ASSERT_EQ(::stat(name.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(contents(name), std::to_string(::getpid()));
+
+  // Once released, the next instance takes over.
+  { InstanceLock released = std::move(*first); }
+  EXPECT_TRUE(takeInstanceLock(name));
+}
+
+TEST(InstanceLock, OtherFailuresAreReported) {
+  TempTree tree;
+  tree.add("dir.lock/");
+  auto lock = takeInstanceLock(tree.path("dir.lock"));
+  ASSERT_FALSE(lock);
+  EXPECT_EQ(lock.error().text, "remove " + tree.path("dir.lock") + ": Is a directory");
+  EXPECT_EQ(lock.error().kind, ErrorKind::kOther);
+
+  auto missing = takeInstanceLock(tree.path("none/vlet.lock"));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().text,
+            "create " + tree.path("none/vlet.lock") + ": No such file or directory");
+  EXPECT_EQ(missing.error().kind, ErrorKind::kOther);
+}
+
+// Another instance may remove the file this one just created and create its own before this
+// one locks it; the file is then the other's, and must stay as it is.
+TEST(InstanceLock, FileReplacedBeforeLockingIsLeftToItsCreator) {
+  TempTree tree;
+  std::string name = tree.path("vlet.lock");
+  auto ours = File::createNew(name);
+  ASSERT_TRUE(ours) << ours.error().text;
+  ASSERT_EQ(::unlink(name.c_str()), 0);
+  auto theirs = takeInstanceLock(name);
+  ASSERT_TRUE(theirs) << theirs.error().text;
+  struct stat before {};
+  ASSERT_EQ(::stat(name.c_str(), &before), 0);
+
+  auto late = takeCreatedInstanceLock(std::move(*ours), name);
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error().text, "lock " + name + ": replaced by another instance");
+  struct stat after {};
+  ASSERT_EQ(::stat(name.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(contents(name), std::to_string(::getpid()));
+}
+
+// Another instance may replace a stale file between this one opening it and locking it.
+TEST(InstanceLock, StaleFileReplacedBeforeLockingIsLeftToItsCreator) {
+  TempTree tree;
+  std::string name = tree.path("vlet.lock");
+  std::ofstream(name) << "1";
+  int stale = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(stale, 0);
+  auto theirs = takeInstanceLock(name);
+  ASSERT_TRUE(theirs) << theirs.error().text;
+  struct stat before {};
+  ASSERT_EQ(::stat(name.c_str(), &before), 0);
+
+  auto removed = removeIfStale(stale, name);
+  ::close(stale);
+  ASSERT_FALSE(removed);
+  EXPECT_EQ(removed.error().text, "lock " + name + ": replaced by another instance");
+  struct stat after {};
+  ASSERT_EQ(::stat(name.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+// Many contenders start at the same moment, all holding on to what they win.
+TEST(InstanceLock, SimultaneousThreadsExactlyOneWins) {
+  struct Case {
+    const char* what;
+    bool staleFile;
+    bool heldAlready;
+    int winners;
+  };
+  const Case cases[] = {
+      {"no file", false, false, 1},
+      {"stale file", true, false, 1},
+      {"held already", false, true, 0},
+  };
+  constexpr int kThreads = 8;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int round = 0; round < 20; ++round) {
+      TempTree tree;
+      std::string name = tree.path("vlet.lock");
+      if (c.staleFile) std::ofstream(name) << "1";
+      std::optional<InstanceLock> holder;
+      if (c.heldAlready) holder = std::move(takeInstanceLock(name).value());
+
+      std::vector<std::optional<InstanceLock>> locks(kThreads);
+      std::vector<std::optional<Error>> refusals(kThreads);
+      std::barrier start(kThreads);
+      std::vector<std::thread> threads;
+      for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+          start.arrive_and_wait();
+          auto lock = takeInstanceLock(name);
+          if (lock) {
+            locks[i] = std::move(*lock);
+          } else {
+            refusals[i] = lock.error();
+          }
+        });
+      }
+      for (auto& thread : threads) thread.join();
+      EXPECT_EQ(
+          std::count_if(locks.begin(), locks.end(), [](auto& lock) { return lock.has_value(); }),
+          c.winners);
+      // However a start loses the race, it lost to a live instance, and must say so.
+      for (const auto& refusal : refusals) {
+        if (!refusal) continue;
+        EXPECT_EQ(refusal->kind, ErrorKind::kHeldByAnotherProcess) << refusal->text;
+      }
+    }
+  }
+}
+
+TEST(InstanceLock, SimultaneousProcessesExactlyOneWins) {
+  TempTree tree;
+  std::string name = tree.path("vlet.lock");
+  std::ofstream(name) << "1";
+  constexpr int kChildren = 8;
+  int results[2];
+  int release[2];
+  ASSERT_EQ(::pipe(results), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  std::vector<pid_t> children;
+  for (int i = 0; i < kChildren; ++i) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(results[0]);
+      ::close(release[1]);
+      auto lock = takeInstanceLock(name);
+      char won = lock ? '1' : '0';
+      (void)!::write(results[1], &won, 1);
+      char ignored;
+      (void)!::read(release[0], &ignored, 1);  // hold the lock until every child has tried
+      ::_exit(0);
+    }
+    children.push_back(pid);
+  }
+  ::close(results[1]);
+  ::close(release[0]);
+  int winners = 0;
+  for (int i = 0; i < kChildren; ++i) {
+    char won = 0;
+    ASSERT_EQ(::read(results[0], &won, 1), 1);
+    winners += won == '1';
+  }
+  ::close(release[1]);
+  for (pid_t pid : children) ::waitpid(pid, nullptr, 0);
+  ::close(results[0]);
+  EXPECT_EQ(winners, 1);
+  std::string pid = contents(name);
+  EXPECT_TRUE(std::find(children.begin(), children.end(), std::stoi(pid)) != children.end()) << pid;
+}
+
+}  // namespace
+}  // namespace vlet

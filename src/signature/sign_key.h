@@ -1,0 +1,27 @@
+// Where the request-signing key comes from: the environment, else a key file beside the
+// lock file, created with a fresh random key on first start. The key is never printed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "signature/signature_digest.h"
+
+namespace vlet {
+
+inline constexpr std::string_view kSignKeyVariable = "VLET_SIGN_KEY";
+inline constexpr std::string_view kSignKeyFile = "vlet.key";
+
+// Parses exactly 32 hexadecimal digits (either case). Fails with
+// "<what>: expected 32 hexadecimal digits"; the text never contains the key.
+[[nodiscard]] Result<SignKey> parseSignKey(std::string_view hex, std::string_view what);
+
+// The key from `fromEnvironment` when it is set and not empty; else from `keyFile`, which
+// holds 32 lower-case hexadecimal digits and an optional final line feed. A missing key file
+// is created exclusively with permission 0600 and a key from the secure random source.
+[[nodiscard]] Result<SignKey> loadSignKey(std::optional<std::string_view> fromEnvironment,
+                                          const std::string& keyFile);
+
+}  // namespace vlet

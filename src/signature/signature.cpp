@@ -1,0 +1,92 @@
+// The request signature check. The digest comparison runs in constant time, so an attacker
+// cannot learn a valid signature byte by byte from response times.
+#include "signature/signature.h"
+
+#include <openssl/crypto.h>
+
+#include <chrono>
+#include <limits>
+#include <string>
+
+#include "http/query_string.h"
+
+namespace vlet {
+namespace {
+
+using Limits = std::numeric_limits<std::int64_t>;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Distance between two timestamps; unsigned, so the extremes of the range cannot overflow.
+std::uint64_t distance(std::int64_t a, std::int64_t b) {
+  const auto ua = static_cast<std::uint64_t>(a);
+  const auto ub = static_cast<std::uint64_t>(b);
+  return a >= b ? ua - ub : ub - ua;
+}
+
+bool isFresh(std::int64_t timestamp, std::int64_t now) {
+  return timestamp != 0 && distance(now, timestamp) <= kSignWindowSeconds;
+}
+
+bool equalInConstantTime(std::string_view given, std::string_view expected) {
+  // Only the length may leak; every signature has the same known length anyway.
+  if (given.size() != expected.size()) return false;
+  return CRYPTO_memcmp(given.data(), expected.data(), expected.size()) == 0;
+}
+
+}  // namespace
+
+Clock systemClock() {
+  return [] {
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<std::int64_t>(std::chrono::floor<std::chrono::seconds>(sinceEpoch).count());
+  };
+}
+
+std::int64_t parseTimestamp(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  if (text.empty()) return 0;
+  // Accumulate towards the sign's own limit, so that INT64_MIN itself is reachable.
+  std::int64_t value = 0;
+  bool saturated = false;
+  for (char c : text) {
+    if (!isDigit(c)) return 0;
+    if (saturated) continue;
+    const int digit = c - '0';
+    if (negative) {
+      if (value < (Limits::min() + digit) / 10) {
+        saturated = true;
+        value = Limits::min();
+        continue;
+      }
+      value = value * 10 - digit;
+    } else {
+      if (value > (Limits::max() - digit) / 10) {
+        saturated = true;
+        value = Limits::max();
+        continue;
+      }
+      value = value * 10 + digit;
+    }
+  }
+  return value;
+}
+
+Result<void> verifySignature(const http::Request& request, const SignContext& context) {
+  const http::Query query = http::Query::parse(request.rawQuery);
+  const std::int64_t timestamp = parseTimestamp(query.get("t"));
+  const std::int64_t now = context.now ? context.now() : systemClock()();
+  if (!isFresh(timestamp, now)) return fail("time wrong");
+
+  const std::string random = query.get("r");
+  if (random.empty()) return fail("rand wrong");
+
+  const std::string expected =
+      computeSignature(request.path + std::to_string(timestamp) + random, context.key);
+  // An empty digest means it could not be computed; it must never match an empty `s`.
+  if (expected.empty() || !equalInConstantTime(query.get("s"), expected)) return fail("sign wrong");
+  return {};
+}
+
+}  // namespace vlet
