@@ -12,11 +12,7 @@
 
 namespace vlet {
 
-void getFontFile(http::Response& response, const http::Request& request,
-                 const SignContext& signing) {
-  if (auto signedOk = verifySignature(request, signing); !signedOk)
-    return writeError(response, signedOk.error().text);
-
+void getFontFile(http::Response& response, const http::Request& request) {
   std::string name = http::Query::parse(request.rawQuery).get("fn");
   if (name.empty()) return writeError(response, "file name can not be empty");
 
@@ -26,9 +22,9 @@ void getFontFile(http::Response& response, const http::Request& request,
   auto file = File::openReadOnly(*path);
   if (!file) return writeError(response, file.error().text);
 
-  // Sniffing always looks at all 512 bytes: a short file is seen with zeros after its end,
+  // Sniffing always looks at all kSniffLength bytes: a short file is seen with zeros after its end,
   // and a failed read leaves the buffer as it was.
-  std::array<std::byte, 512> head{};
+  std::array<std::byte, http::kSniffLength> head{};
   std::ignore = file->read(head);
 
   auto size = file->size();

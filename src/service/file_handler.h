@@ -2,11 +2,9 @@
 #pragma once
 
 #include "http/message.h"
-#include "signature/signature.h"
 
 namespace vlet {
 
-void getFontFile(http::Response& response, const http::Request& request,
-                 const SignContext& signing);
+void getFontFile(http::Response& response, const http::Request& request);
 
 }  // namespace vlet

@@ -1,4 +1,4 @@
-// The handlers' request frames, without a socket: signature first, then the endpoint's own
+// The routes' request frames, without a socket: the signature first, then the endpoint's own
 // checks, and the headers of the success and error forms.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,10 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "service/conventions.h"
-#include "service/file_handler.h"
-#include "service/list_handler.h"
-#include "service/version_handler.h"
+#include "service/routes.h"
 #include "signature/testing/signed_query.h"
 
 namespace vlet {
@@ -28,6 +25,15 @@ http::Request requestFor(const std::string& path, const std::string& extra = "")
   return http::Request{"GET", path, testing_support::signedQuery(path, kKey, kNow) + extra};
 }
 
+// What the route of request.path answers, as the server would run it.
+http::Response answer(const http::Request& request) {
+  static const SignContext signing = fixedSigning();
+  static const http::RouteTable routes = makeRoutes(signing);
+  http::Response response;
+  routes.find(request.path)->handler(response, request);
+  return response;
+}
+
 std::vector<std::pair<std::string, std::string>> commonHeadersThen(std::string contentType) {
   return {{"Access-Control-Allow-Origin", "*"},
           {"Access-Control-Allow-Headers",
@@ -38,40 +44,33 @@ std::vector<std::pair<std::string, std::string>> commonHeadersThen(std::string c
 }
 
 TEST(Handlers, VersionIsAJsonStringWithTheCommonHeaders) {
-  http::Response response;
-  getVersion(response, requestFor("/font/version"), fixedSigning());
+  http::Response response = answer(requestFor("/font/version"));
   EXPECT_EQ(response.status, 200u);
   EXPECT_EQ(response.body, "\"v1.0.2\"");
   EXPECT_EQ(response.headers, commonHeadersThen("application/json;charset=UTF-8"));
 }
 
 TEST(Handlers, FailuresUseTheErrorFormOnly) {
-  using Handler = void (*)(http::Response&, const http::Request&, const SignContext&);
   struct Case {
     const char* name;
-    Handler handler;
     http::Request request;
     std::string body;
   };
   const Case cases[] = {
-      {"version unsigned", getVersion, {"GET", "/font/version", ""}, "time wrong\n"},
-      {"list unsigned", listFontInfo, {"OPTIONS", "/font/list", ""}, "time wrong\n"},
+      {"version unsigned", {"GET", "/font/version", ""}, "time wrong\n"},
+      {"list unsigned", {"OPTIONS", "/font/list", ""}, "time wrong\n"},
       {"signed for another path",
-       getVersion,
        {"GET", "/font/version", testing_support::signedQuery("/font/list", kKey, kNow)},
        "sign wrong\n"},
       {"file signature checked before the name",
-       getFontFile,
        {"GET", "/font/file", "fn=x.ttf&t=1"},
        "time wrong\n"},
-      {"file without fn", getFontFile, requestFor("/font/file"), "file name can not be empty\n"},
-      {"file with empty fn", getFontFile, requestFor("/font/file", "&fn="),
-       "file name can not be empty\n"},
+      {"file without fn", requestFor("/font/file"), "file name can not be empty\n"},
+      {"file with empty fn", requestFor("/font/file", "&fn="), "file name can not be empty\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    http::Response response;
-    c.handler(response, c.request, fixedSigning());
+    http::Response response = answer(c.request);
     EXPECT_EQ(response.status, 500u);
     EXPECT_EQ(response.body, c.body);
     EXPECT_EQ(response.headers, (std::vector<std::pair<std::string, std::string>>{
@@ -106,22 +105,20 @@ TEST(Handlers, OutOfDescriptorsIsAnErrorNotAnEmptyFontSet) {
   ::setenv("windir", root.c_str(), 1);
   ::setenv("localappdata", root.c_str(), 1);
   const std::string failure = "open " + (root / "Fonts").string() + ": Too many open files\n";
-  using Handler = void (*)(http::Response&, const http::Request&, const SignContext&);
   struct Case {
     const char* name;
-    Handler handler;
     http::Request request;
   };
   const Case cases[] = {
-      {"list", listFontInfo, requestFor("/font/list")},
-      {"file", getFontFile, requestFor("/font/file", "&fn=a.ttf")},
+      {"list", requestFor("/font/list")},
+      {"file", requestFor("/font/file", "&fn=a.ttf")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     http::Response response;
     {
       DescriptorsExhausted exhausted;
-      c.handler(response, c.request, fixedSigning());
+      response = answer(c.request);
     }
     EXPECT_EQ(response.status, 500u);
     EXPECT_EQ(response.body, failure);

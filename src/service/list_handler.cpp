@@ -6,11 +6,7 @@
 
 namespace vlet {
 
-void listFontInfo(http::Response& response, const http::Request& request,
-                  const SignContext& signing) {
-  if (auto signedOk = verifySignature(request, signing); !signedOk)
-    return writeError(response, signedOk.error().text);
-
+void listFontInfo(http::Response& response, const http::Request& /*request*/) {
   auto files = discovery::listFontFiles();
   if (!files) return writeError(response, files.error().text);
   records::FontFamilyTable table;

@@ -1,5 +1,6 @@
 #include "service/routes.h"
 
+#include "service/conventions.h"
 #include "service/file_handler.h"
 #include "service/list_handler.h"
 #include "service/version_handler.h"
@@ -8,9 +9,13 @@ namespace vlet {
 
 http::RouteTable makeRoutes(const SignContext& signing) {
   using http::Work;
-  auto bind = [&signing](auto handler) {
+  // The signature is checked here, once for every route and before anything else: a request
+  // that fails it reaches no endpoint, and its answer is the error form with the check's text.
+  auto bind = [&signing](http::Handler handler) {
     return [&signing, handler](http::Response& response, const http::Request& request) {
-      handler(response, request, signing);
+      if (auto verified = verifySignature(request, signing); !verified)
+        return writeError(response, verified.error().text);
+      handler(response, request);
     };
   };
   http::RouteTable routes;

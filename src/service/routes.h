@@ -9,7 +9,8 @@
 
 namespace vlet {
 
-// The handlers keep a reference to `signing`, which must outlive the table.
+// Every route runs the signature check with `signing` first, and its endpoint only for a
+// request that passes. The routes keep a reference to `signing`, which must outlive the table.
 http::RouteTable makeRoutes(const SignContext& signing);
 
 }  // namespace vlet

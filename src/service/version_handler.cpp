@@ -5,10 +5,7 @@
 
 namespace vlet {
 
-void getVersion(http::Response& response, const http::Request& request,
-                const SignContext& signing) {
-  if (auto signedOk = verifySignature(request, signing); !signedOk)
-    return writeError(response, signedOk.error().text);
+void getVersion(http::Response& response, const http::Request& /*request*/) {
   addCommonHeaders(response);
   response.set("Content-Type", std::string(kJsonContentType));
   response.body = records::jsonString(serviceVersion);

@@ -2,10 +2,9 @@
 #pragma once
 
 #include "http/message.h"
-#include "signature/signature.h"
 
 namespace vlet {
 
-void getVersion(http::Response& response, const http::Request& request, const SignContext& signing);
+void getVersion(http::Response& response, const http::Request& request);
 
 }  // namespace vlet
