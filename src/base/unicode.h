@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8_encode.h"
+
 namespace vlet::unicode {
 
 inline constexpr char32_t kReplacement = 0xFFFD;
@@ -20,8 +22,6 @@ struct Decoded {
 Decoded decodeFirst(std::string_view text);
 // The last code point of text.
 Decoded decodeLast(std::string_view text);
-
-void appendUtf8(std::string& out, char32_t codePoint);
 
 // Each code point mapped by Unicode's simple lower-case mapping, independent of locale;
 // each ill-formed byte becomes U+FFFD.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/file_name.h"
 #include "base/unicode.h"
 #include "discovery/font_directories.h"
 #include "discovery/font_files.h"
@@ -63,7 +64,7 @@ class Search {
       exact_ = std::string(entry.path);
       return WalkStep::kStop;
     }
-    std::string candidateBase = stripExtension(candidate);
+    std::string_view candidateBase = stripExtension(candidate);
     if (candidateBase.find(needleBase_) == std::string::npos) return WalkStep::kContinue;
     // May be negative: the needle's extension counts, the candidate's does not.
     std::int64_t score =
@@ -103,12 +104,6 @@ Result<std::string> find(std::string_view name) {
 }
 
 }  // namespace
-
-std::string stripExtension(std::string_view text) {
-  std::size_t stop = text.find_last_of("./\\");
-  if (stop == std::string_view::npos || text[stop] != '.') return std::string(text);
-  return std::string(text.substr(0, stop));
-}
 
 Result<std::string> Find(std::string_view name) {
   if (auto listed = listedFullPath(name)) return *listed;

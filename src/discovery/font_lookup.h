@@ -8,10 +8,6 @@
 
 namespace vlet::discovery {
 
-// text without its extension: the part from the last dot to the end, when no '/' or '\\' comes
-// after that dot.
-std::string stripExtension(std::string_view text);
-
 // Resolves a name from a client to one installed font file. A full path that names a font file
 // the listing could list (below a font directory through real directories only, a regular
 // file or a link to one) gives that path, absolute and cleaned; anything else is searched by

@@ -16,21 +16,6 @@ namespace {
 
 using Fixture = testing::FontTree;
 
-TEST(FindFont, StripExtension) {
-  struct Case {
-    std::string_view in, out;
-  };
-  const Case cases[] = {
-      {"arial.ttf", "arial"}, {"a.b.ttf", "a.b"},   {".ttf", ""},
-      {"arial.", "arial"},    {"arial", "arial"},   {"", ""},
-      {"a.b/c", "a.b/c"},     {"a.b\\c", "a.b\\c"}, {"d/a.ttf", "d/a"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.in));
-    EXPECT_EQ(stripExtension(c.in), c.out);
-  }
-}
-
 TEST(FindFont, SpecialFileIsNotServedByItsFullPath) {
   Fixture f;
   f.add({"S:A/pipe.ttf", "S:A/zero.ttf", "S:Sub/"});

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/file_name.h"
 #include "base/unicode.h"
 
 namespace vlet::records {
@@ -49,14 +50,6 @@ std::string styleOf(FontStretch width, FontWeight weight, FontSlant slant) {
   }
   if (style.empty()) return std::string(kDefaultStyle);
   return style;
-}
-
-// The file name less its extension: the last dot and what follows, unless a path separator
-// comes after that dot.
-std::string_view fontNameOf(std::string_view fileName) {
-  std::size_t mark = fileName.find_last_of("./\\");
-  if (mark == std::string_view::npos || fileName[mark] != '.') return fileName;
-  return fileName.substr(0, mark);
 }
 
 // The code points of text; ill-formed bytes count as U+FFFD.
@@ -115,7 +108,7 @@ StyleNames makeStyleNames(std::string_view postScript, std::string_view fileName
                           std::string_view familyName, FontStretch width, FontWeight weight,
                           FontSlant slant) {
   return StyleNames{
-      .FontName = std::string(fontNameOf(fileName)),
+      .FontName = std::string(stripExtension(fileName)),
       .Style = styleOf(width, weight, slant),
       .FallbackStyle = fallbackStyleOf(postScript, familyName),
   };

@@ -4,8 +4,12 @@
 #include <array>
 #include <cstdint>
 
+#include "base/utf8_encode.h"
+
 namespace vlet::fontset {
 namespace {
+
+using unicode::appendUtf8;
 
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kHighSurrogateFirst = 0xD800;
@@ -31,25 +35,6 @@ constexpr std::array<char16_t, 128> kMacRomanUpper = {
     0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,  // 0xF0
     0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,  // 0xF8
 };
-
-void appendUtf8(std::string& out, char32_t c) {
-  auto put = [&out](unsigned value) { out.push_back(static_cast<char>(value)); };
-  if (c < 0x80) {
-    put(c);
-  } else if (c < 0x800) {
-    put(0xC0 | c >> 6);
-    put(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    put(0xE0 | c >> 12);
-    put(0x80 | (c >> 6 & 0x3F));
-    put(0x80 | (c & 0x3F));
-  } else {
-    put(0xF0 | c >> 18);
-    put(0x80 | (c >> 12 & 0x3F));
-    put(0x80 | (c >> 6 & 0x3F));
-    put(0x80 | (c & 0x3F));
-  }
-}
 
 bool isHighSurrogate(char32_t unit) {
   return unit >= kHighSurrogateFirst && unit < kLowSurrogateFirst;
