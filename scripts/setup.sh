@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine lacks, then configures and builds vlet.
-# Sourced by run.sh and test.sh; safe to run again.
+# Installs what a fresh Debian 12 machine lacks and defines build_tree, which configures and
+# builds one build folder. Sourced by run.sh and test.sh; safe to run again.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -22,5 +22,11 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)"
+# build_tree FOLDER TARGET [CMAKE OPTION...]: configures FOLDER with the options and builds
+# TARGET there ("all" for everything).
+build_tree() {
+  local folder=$1 target=$2
+  shift 2
+  cmake -S "$root" -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$folder" -j"$(nproc)" --target "$target"
+}

@@ -1,6 +1,24 @@
 #!/usr/bin/env bash
-# Set up, build, and run every test.
+# Set up, build, and run every test: the whole suite in a normal build (warnings are errors
+# here), again under AddressSanitizer with UndefinedBehaviorSanitizer, and the tests that run
+# code on several threads at once under ThreadSanitizer.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-cd "$build"
-ctest --output-on-failure -j"$(nproc)"
+
+echo "== normal build: every test"
+build_tree "$build" all -DVLET_WERROR=ON -DVLET_SANITIZE=
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer: every test"
+build_tree "$build-address" all -DVLET_WERROR=ON -DVLET_SANITIZE=address
+ctest --test-dir "$build-address" --output-on-failure -j"$(nproc)"
+
+# The server and its connections, the font list's readers, the font library used from many
+# threads, and simultaneous starts racing for the instance lock.
+concurrent_targets=(vlet_http_server_test vlet_service_test vletfont_test)
+concurrent_tests='^(Server|ServerEdges|ServerLimits|ReadFontFiles|InstanceLock|FontSet)'
+echo "== ThreadSanitizer: the tests that run threads at once"
+for target in "${concurrent_targets[@]}"; do
+  build_tree "$build-thread" "$target" -DVLET_WERROR=ON -DVLET_SANITIZE=thread
+done
+ctest --test-dir "$build-thread" --output-on-failure -j"$(nproc)" -R "$concurrent_tests"

@@ -7,15 +7,18 @@
 
 #include "base/error.h"
 #include "font_records/font_record.h"
+#include "service/reading_pool.h"
 
 namespace vlet {
 
-// Reads each file in order into the table; a file that cannot be read contributes what it
-// filed before failing, and never stops the files after it. Fails only when the process ran
+// Reads each file on the readers' threads into the table, with the result of reading them in
+// list order; a file that cannot be read contributes what it filed before failing, and never
+// stops the files after it. Fails only when the process ran
 // out of descriptors or memory while opening a file (kind kOutOfResources, the first such
 // error in list order): the table would then miss fonts that are there.
 [[nodiscard]] Result<void> readFontFiles(const std::vector<std::string>& paths,
-                                         records::FontFamilyTable& table);
+                                         records::FontFamilyTable& table,
+                                         ReadingPool& readers = ReadingPool::shared());
 
 // Decides each family's styles and returns its records, the faces of each family together.
 // When two faces of a family share a style, every face of that family takes its fallback

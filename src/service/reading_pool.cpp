@@ -1,0 +1,80 @@
+#include "service/reading_pool.h"
+
+#include <algorithm>
+#include <iterator>
+#include <system_error>
+
+#include "base/thread_priority.h"
+
+namespace vlet {
+namespace {
+
+// Reading is bounded by memory bandwidth and the kernel's copying more than by parsing, so a
+// few threads are enough.
+constexpr std::size_t kMaxReaders = 4;
+
+}  // namespace
+
+ReadingPool::ReadingPool(std::size_t threads) {
+  for (std::size_t i = 0; i < threads; ++i) {
+    try {
+      threads_.emplace_back([this] {
+        lowerThreadPriority();
+        serve();
+      });
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the ones running share the work
+    }
+  }
+}
+
+ReadingPool::~ReadingPool() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  hasWork_.notify_all();
+  for (auto& thread : threads_) thread.join();
+}
+
+void ReadingPool::runAll(std::size_t count, const std::function<void(std::size_t)>& job) {
+  if (count == 0) return;
+  if (threads_.empty()) {
+    for (std::size_t i = 0; i < count; ++i) job(i);
+    return;
+  }
+  Batch batch{.job = &job, .count = count, .finished = {}};
+  std::unique_lock lock(mutex_);
+  waiting_.push_back(&batch);
+  hasWork_.notify_all();
+  batch.finished.wait(lock, [&] { return batch.done == batch.count; });
+}
+
+void ReadingPool::serve() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    hasWork_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+    if (waiting_.empty()) return;  // stopping, and nothing left to hand out
+    // One job from each waiting batch in turn, so that a long list does not hold up a short
+    // one asked for meanwhile.
+    auto at = std::next(waiting_.begin(), static_cast<std::ptrdiff_t>(turn_++ % waiting_.size()));
+    Batch& batch = **at;
+    const std::size_t index = batch.next++;
+    if (batch.next == batch.count) waiting_.erase(at);
+    lock.unlock();
+    (*batch.job)(index);
+    lock.lock();
+    // The caller may return, and the batch go, as soon as it sees the last job done.
+    if (++batch.done == batch.count) batch.finished.notify_all();
+  }
+}
+
+ReadingPool& ReadingPool::shared() {
+  static ReadingPool pool([] {
+    std::size_t cores = std::thread::hardware_concurrency();
+    return std::clamp<std::size_t>(cores > 1 ? cores - 1 : 1, 1, kMaxReaders);
+  }());
+  return pool;
+}
+
+}  // namespace vlet

@@ -1,0 +1,57 @@
+// The process's font readers: a fixed set of threads, started once, that every font list
+// request hands its files to. However many lists run at once, no more files are read at a
+// time than the pool has threads, and the requests take turns file by file.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vlet {
+
+class ReadingPool {
+ public:
+  // Starts up to `threads` reader threads at a lower scheduling priority, so that answering
+  // other requests goes first. Threads the system refuses are done without.
+  explicit ReadingPool(std::size_t threads);
+  // Waits for the jobs being run, then ends the threads.
+  ~ReadingPool();
+  ReadingPool(const ReadingPool&) = delete;
+  ReadingPool& operator=(const ReadingPool&) = delete;
+
+  // Runs job(0) to job(count - 1), each once, on the pool's threads, and returns when all
+  // have returned. Jobs of calls made at the same time are interleaved. job must not throw.
+  // A pool without threads runs the jobs on the calling thread.
+  void runAll(std::size_t count, const std::function<void(std::size_t)>& job);
+
+  std::size_t threadCount() const { return threads_.size(); }
+
+  // The pool of the process: cores - 1 threads (at least 1, at most 4), so that one
+  // processor stays free for the threads that answer requests. Started on first use.
+  static ReadingPool& shared();
+
+ private:
+  struct Batch {
+    const std::function<void(std::size_t)>* job;
+    std::size_t count;
+    std::size_t next = 0;
+    std::size_t done = 0;
+    std::condition_variable finished;
+  };
+
+  void serve();
+
+  std::mutex mutex_;
+  std::condition_variable hasWork_;
+  // Batches with jobs not yet handed out; readers take one job from each in turn.
+  std::list<Batch*> waiting_;
+  std::size_t turn_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace vlet
