@@ -96,6 +96,43 @@ TEST(Server, RejectsBadRequestsAndCloses) {
   EXPECT_EQ(reply.status, 200u);
 }
 
+// A body whose end the server cannot find must not be read as the requests that follow it:
+// the client is refused and the connection closed before any of it runs.
+TEST(Server, RefusesBodiesWhoseEndItCannotFind) {
+  RouteTable routes = echoRoutes();
+  Running server(routes);
+  const std::string smuggled = "GET /echo?smuggled HTTP/1.1\r\n\r\n";
+  struct Case {
+    std::string fields;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"Transfer-Encoding: gzip\r\n", true},
+      {"Transfer-Encoding: chunked, gzip\r\n", true},
+      {"Transfer-Encoding: identity\r\n", true},
+      {"Transfer-Encoding: chunked, chunked\r\n", true},
+      {"Transfer-Encoding: gzip\r\nContent-Length: 31\r\n", true},
+      {"Transfer-Encoding: gzip, chunked\r\n", false},
+      {"Transfer-Encoding: Chunked \r\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields);
+    Client client(server.port());
+    std::string body = smuggled;
+    if (!c.refused) body = "1f\r\n" + smuggled + "\r\n0\r\n\r\n";  // the request as data
+    client.send("POST /echo HTTP/1.1\r\n" + c.fields + "\r\n" + body);
+    if (c.refused) {
+      std::string all = client.readToEnd();
+      EXPECT_EQ(all.substr(0, 26), "HTTP/1.1 400 Bad Request\r\n");
+      EXPECT_NE(all.find("\r\nConnection: close\r\n"), std::string::npos);
+      EXPECT_EQ(all.find("smuggled"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(client.read().body, "POST /echo ?");
+    EXPECT_EQ(client.exchange("GET /echo?next HTTP/1.1\r\n\r\n").body, "GET /echo ?next");
+  }
+}
+
 TEST(Server, WritesHandlerFieldsSortedAndSanitized) {
   RouteTable routes;
   routes.add(
