@@ -1,12 +1,12 @@
 // The per-connection request loop: read a head, drop the body, route, answer, repeat.
 #include "http/connection.h"
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <chrono>
-#include <exception>
 #include <limits>
 
 #include "base/thread_priority.h"
@@ -44,23 +44,32 @@ bool isHeadTooLarge(const error_code& ec) {
   return ec == beast::http::error::header_limit || ec == beast::http::error::buffer_overflow;
 }
 
-struct Outcome {
-  Response response;
-  bool closeAfter = false;
+}  // namespace
+
+// Carries a worker's outcome to the connection's I/O thread. Asio keeps it in memory from its
+// associated allocator, here the room the connection set aside, so handing back needs no
+// allocation that could fail.
+struct Connection::HandBack {
+  using allocator_type = ReservedAllocator<void>;
+
+  std::shared_ptr<Connection> connection;
+  Outcome outcome;
+  allocator_type allocator;
+
+  allocator_type get_allocator() const noexcept { return allocator; }
+  void operator()() { connection->answer(std::move(outcome)); }
 };
 
 // The boundary between a handler and the connection: nothing a handler throws gets past it.
-Outcome invoke(const Route& route, const Request& request) {
+Connection::Outcome Connection::runHandler(const Route& route, const Request& request) noexcept {
   Outcome outcome;
   try {
     route.handler(outcome.response, request);
-    return outcome;
   } catch (...) {
-    return {plainStatus(500, "Internal Server Error"), true};
+    outcome.failed = true;
   }
+  return outcome;
 }
-
-}  // namespace
 
 Connection::Connection(net::ip::tcp::socket socket, const RouteTable& routes,
                        net::thread_pool& workers)
@@ -127,18 +136,41 @@ void Connection::route() {
   if (found.route == nullptr) return respond(std::move(found.answer), found.closeAfter);
   if (found.route->work == Work::Blocking)
     return runBlocking(*found.route, std::move(found.request));
-  Outcome outcome = invoke(*found.route, found.request);
-  respond(std::move(outcome.response), outcome.closeAfter);
+  answer(runHandler(*found.route, found.request));
 }
 
 void Connection::runBlocking(const Route& route, Request request) {
-  net::post(workers_, [self = shared_from_this(), &route, request = std::move(request)] {
-    lowerThreadPriority();
-    Outcome outcome = invoke(route, request);
-    net::post(self->socket_.get_executor(), [self, outcome = std::move(outcome)]() mutable {
-      self->respond(std::move(outcome.response), outcome.closeAfter);
-    });
+  if (!handBackRoom_) handBackRoom_ = std::make_unique<ReservedBlock>();
+  net::post(workers_, [self = shared_from_this(), &route, request = std::move(request)]() noexcept {
+    self->work(route, request);
   });
+}
+
+// On a worker. Nothing here may throw into the worker pool, whose threads end the process on
+// an exception: the handler's failures stop at runHandler, and handing back takes only memory
+// set aside beforehand.
+void Connection::work(const Route& route, const Request& request) noexcept {
+  lowerThreadPriority();
+  Outcome outcome = runHandler(route, request);
+  try {
+    HandBack handBack{shared_from_this(), std::move(outcome),
+                      ReservedAllocator<void>(handBackRoom_.get())};
+    // Only the I/O context's own executor honours the allocator; the type-erased one would
+    // take memory of its own.
+    if (auto* io = socket_.get_executor().target<net::io_context::executor_type>())
+      return net::post(*io, std::move(handBack));
+    net::post(socket_.get_executor(), std::move(handBack));
+  } catch (...) {
+    // Not expected with the room set aside. Should it happen all the same, the connection
+    // closes unanswered when the worker lets go of it.
+  }
+}
+
+// A handler that failed is answered with 500, and the connection closed: what the handler
+// left half done cannot be trusted.
+void Connection::answer(Outcome outcome) {
+  if (outcome.failed) return respond(plainStatus(500, "Internal Server Error"), true);
+  respond(std::move(outcome.response), false);
 }
 
 void Connection::respond(Response response, bool closeAfter) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "http/connection.h"
@@ -47,6 +48,23 @@ bool isPassing(const error_code& ec) {
          ec == net::error::operation_not_supported;
 }
 
+// Counts what is in flight towards the next accept: the accept itself, or the timer before a
+// retry. Asio drops an accept's completion without calling it when setting up the accepted
+// socket throws (it needs memory for that); the count goes down with it, so the accepting
+// thread can see that nothing will accept again and arm anew.
+class InFlight {
+ public:
+  explicit InFlight(int& count) : count_(&count) { ++count; }
+  InFlight(InFlight&& other) noexcept : count_(std::exchange(other.count_, nullptr)) {}
+  InFlight& operator=(InFlight&&) = delete;
+  ~InFlight() {
+    if (count_ != nullptr) --*count_;
+  }
+
+ private:
+  int* count_;
+};
+
 Result<tcp::endpoint> parseAddress(const std::string& address) {
   std::size_t colon = address.rfind(':');
   if (colon == std::string::npos) return fail("listen " + address + ": missing port");
@@ -73,38 +91,67 @@ struct Server::State {
 
   void accept() {
     net::io_context& target = *contexts[nextContext++ % contexts.size()];
-    acceptor.async_accept(target, [this](error_code ec, tcp::socket socket) {
-      if (!ec) {
-        backoff = kFirstBackoff;
-        error_code ignored;
-        socket.set_option(tcp::no_delay(true), ignored);
-        std::make_shared<Connection>(std::move(socket), routes, workers)->start();
-        return accept();
-      }
-      if (stopping) return;
-      if (isPassing(ec)) return retryLater();
-      failure = "accept " + address + ": " + ec.message();
-      stopAll();
-    });
+    acceptor.async_accept(
+        target, [this, inFlight = InFlight(inFlightToAccept)](error_code ec, tcp::socket socket) {
+          if (!ec) {
+            backoff = kFirstBackoff;
+            startConnection(std::move(socket));
+            return accept();
+          }
+          if (stopping) return;
+          if (isPassing(ec)) return retryLater();
+          failure = "accept " + address + ": " + ec.message();
+          stopAll();
+        });
+  }
+
+  // A connection that cannot be set up (memory ran out) is dropped, which closes its socket.
+  void startConnection(tcp::socket socket) noexcept {
+    try {
+      error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
+      std::make_shared<Connection>(std::move(socket), routes, workers)->start();
+    } catch (...) {
+    }
   }
 
   void retryLater() {
     timer.expires_after(backoff);
     backoff = std::min<std::chrono::steady_clock::duration>(backoff * 2, kLastBackoff);
-    timer.async_wait([this](error_code) {
+    timer.async_wait([this, inFlight = InFlight(inFlightToAccept)](error_code) {
       if (!stopping) accept();
     });
+  }
+
+  // Arms the next accept unless something is in flight towards it or serving is ending;
+  // false when arming failed (it takes memory).
+  bool keepAccepting() noexcept {
+    if (inFlightToAccept > 0 || stopping || failure) return true;
+    try {
+      accept();
+      return true;
+    } catch (...) {
+      return false;
+    }
   }
 
   void stopAll() {
     for (auto& context : contexts) context->stop();
   }
 
-  // A completion handler that throws ends only the work it belonged to; serving goes on.
-  void runLoop(net::io_context& context) {
+  // A completion handler that throws ends only the work it belonged to; serving goes on. On
+  // the accepting thread that work may have been the next accept, so before serving on, the
+  // loop arms accepting again when nothing is in flight towards it; if even that fails, it
+  // serves the connections it has and tries again after a pause.
+  void runLoop(net::io_context& context, bool accepting) {
     while (!context.stopped()) {
+      const bool armed = !accepting || keepAccepting();
       try {
-        context.run();
+        if (armed) {
+          context.run();
+        } else {
+          context.run_for(kLastBackoff);
+        }
       } catch (...) {
       }
     }
@@ -119,6 +166,8 @@ struct Server::State {
   }
 
   const RouteTable& routes;
+  // Used by the accepting thread only, and by the contexts' destruction: declared before them.
+  int inFlightToAccept = 0;
   std::vector<std::unique_ptr<net::io_context>> contexts = makeContexts();
   // Keeps the contexts without a listener running while they have no connection.
   std::vector<net::executor_work_guard<net::io_context::executor_type>> keepRunning = [this] {
@@ -168,11 +217,10 @@ Result<std::uint16_t> Server::listen(const std::string& address) {
 
 Result<void> Server::run() {
   if (!state_->acceptor.is_open()) return fail("serve: not listening");
-  state_->accept();
   std::vector<std::thread> others;
   for (std::size_t i = 1; i < state_->contexts.size(); ++i)
-    others.emplace_back([this, i] { state_->runLoop(*state_->contexts[i]); });
-  state_->runLoop(state_->io());
+    others.emplace_back([this, i] { state_->runLoop(*state_->contexts[i], false); });
+  state_->runLoop(state_->io(), true);
   for (auto& thread : others) thread.join();
   if (state_->failure) return fail(*state_->failure);
   return {};

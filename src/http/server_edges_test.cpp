@@ -1,0 +1,71 @@
+// The server at the edges of its threads: failures where a connection is taken or where a
+// worker's result is handed back must cost at most that connection, never the accepting
+// loop or the process.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "http/failing_allocations.h"
+#include "http/server.h"
+#include "http/server_harness.h"
+
+namespace vlet::http {
+namespace {
+
+TEST(ServerEdges, AcceptingGoesOnWhenAConnectionCannotBeSetUp) {
+  RouteTable routes = echoRoutes();
+  Running server(routes);
+  // Once the server is accepting, the first allocation for the next connection fails,
+  // wherever it is made.
+  Client(server.port()).exchange("GET /echo HTTP/1.1\r\n\r\n");
+  failAllocations(server.acceptingThread(), 1);
+  {
+    Client doomed(server.port());
+    EXPECT_EQ(doomed.readToEnd(), "");  // dropped: closed without a word
+  }
+  EXPECT_EQ(stopFailingAllocations(), 0) << "no allocation failed";
+  Client client(server.port());
+  EXPECT_EQ(client.exchange("GET /echo HTTP/1.1\r\n\r\n").body, "GET /echo ?");
+}
+
+// A handler that throws after asking for allocations on its thread to fail: the handling of
+// its exception then meets the failures.
+TEST(ServerEdges, AHandlerFailureCostsOnlyItsConnection) {
+  std::atomic<int> failures = 0;
+  auto throwing = [&failures](Response&, const Request&) {
+    failAllocations(std::this_thread::get_id(), failures);
+    throw 7;
+  };
+  RouteTable routes = echoRoutes();
+  routes.add("/throws", throwing, Work::Blocking);
+  routes.add("/throws quickly", throwing, Work::Quick);
+  Running server(routes);
+  struct Case {
+    std::string name;
+    std::string target;
+    int failures;
+  };
+  const Case cases[] = {
+      {"worker", "/throws", 0},
+      {"worker, one allocation failing", "/throws", 1},
+      {"worker, every allocation failing", "/throws", kEveryAllocation},
+      {"I/O thread", "/throws%20quickly", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    failures = c.failures;
+    Client client(server.port());
+    client.send("GET " + c.target + " HTTP/1.1\r\n\r\n");
+    std::string all = client.readToEnd();
+    stopFailingAllocations();
+    EXPECT_EQ(all.substr(0, 36), "HTTP/1.1 500 Internal Server Error\r\n");
+    EXPECT_NE(all.find("\r\nConnection: close\r\n"), std::string::npos);
+    Client next(server.port());
+    EXPECT_EQ(next.exchange("GET /blocking%20echo HTTP/1.1\r\n\r\n").body, "GET /blocking echo ?");
+  }
+}
+
+}  // namespace
+}  // namespace vlet::http
