@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "http/accept_failure.h"
 #include "http/connection.h"
 #include "http/file_sender.h"
 
@@ -35,18 +36,6 @@ constexpr std::size_t kIoThreads = 2;
 constexpr int kWorkers = 8;
 constexpr auto kFirstBackoff = std::chrono::milliseconds(5);
 constexpr auto kLastBackoff = std::chrono::seconds(1);
-
-// Failures of accept that pass: the descriptor table or memory is full for a moment, or a
-// connection died before it could be taken.
-bool isPassing(const error_code& ec) {
-  return ec == net::error::no_descriptors || ec == net::error::no_buffer_space ||
-         ec == net::error::no_memory || ec == net::error::connection_aborted ||
-         ec == net::error::connection_reset || ec == net::error::try_again ||
-         ec == net::error::would_block || ec == net::error::interrupted ||
-         ec == net::error::network_down || ec == net::error::network_unreachable ||
-         ec == net::error::host_unreachable || ec == net::error::no_protocol_option ||
-         ec == net::error::operation_not_supported;
-}
 
 // Counts what is in flight towards the next accept: the accept itself, or the timer before a
 // retry. Asio drops an accept's completion without calling it when setting up the accepted
@@ -99,7 +88,10 @@ struct Server::State {
             return accept();
           }
           if (stopping) return;
-          if (isPassing(ec)) return retryLater();
+          if (isPassingAcceptFailure(ec)) {
+            acceptsWaitedOut.fetch_add(1, std::memory_order_relaxed);
+            return retryLater();
+          }
           failure = "accept " + address + ": " + ec.message();
           stopAll();
         });
@@ -179,6 +171,7 @@ struct Server::State {
   tcp::acceptor acceptor{io()};
   net::steady_timer timer{io()};
   std::chrono::steady_clock::duration backoff = kFirstBackoff;
+  std::atomic<std::uint64_t> acceptsWaitedOut = 0;
   std::string address;
   std::optional<std::string> failure;
   std::atomic<bool> stopping = false;
@@ -229,6 +222,12 @@ Result<void> Server::run() {
 void Server::stop() {
   state_->stopping = true;
   state_->stopAll();
+}
+
+Server::Counters Server::counters() const {
+  Counters counters;
+  counters.acceptsWaitedOut = state_->acceptsWaitedOut.load(std::memory_order_relaxed);
+  return counters;
 }
 
 Result<void> serve(const std::string& address, const RouteTable& routes) {

@@ -28,11 +28,19 @@ class Server {
 
   // Serves until accepting fails for good (then returns "accept <address>: <cause>") or
   // stop() is called (then succeeds). Passing failures such as running out of descriptors
-  // are waited out. Call once, after listen.
+  // are waited out, with pauses that grow while they last. Call once, after listen.
   [[nodiscard]] Result<void> run();
 
   // Makes run() return soon; safe from any thread.
   void stop();
+
+  // What the server has met so far, for tests and diagnostics; safe from any thread.
+  struct Counters {
+    // Accepts that failed for a passing reason, each followed by a pause (5 ms at first,
+    // doubling up to 1 s, back to 5 ms after a connection is taken).
+    std::uint64_t acceptsWaitedOut = 0;
+  };
+  Counters counters() const;
 
  private:
   struct State;

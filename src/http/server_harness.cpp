@@ -42,7 +42,11 @@ std::vector<std::string> Reply::names() const {
   return all;
 }
 
-Client::Client(std::uint16_t port) : socket_(io_) {
+Client::Client(std::uint16_t port) : socket_(io_) { connect(port); }
+
+Client::Client() : socket_(io_) { socket_.open(tcp::v4()); }
+
+void Client::connect(std::uint16_t port) {
   socket_.connect({net::ip::make_address("127.0.0.1"), port});
 }
 

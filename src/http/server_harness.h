@@ -55,6 +55,9 @@ struct Reply {
 class Client {
  public:
   explicit Client(std::uint16_t port);
+  // A client whose socket is open but not yet connected.
+  Client();
+  void connect(std::uint16_t port);
 
   void send(std::string_view bytes);
   // The next response; `head` for the answer to a HEAD request, which has no body.
