@@ -40,10 +40,6 @@ bool isPeerGone(const error_code& ec) {
          ec == beast::http::error::partial_message || ec == beast::http::error::short_read;
 }
 
-bool isHeadTooLarge(const error_code& ec) {
-  return ec == beast::http::error::header_limit || ec == beast::http::error::buffer_overflow;
-}
-
 }  // namespace
 
 // Carries a worker's outcome to the connection's I/O thread. Asio keeps it in memory from its
@@ -72,8 +68,11 @@ Connection::Outcome Connection::runHandler(const Route& route, const Request& re
 }
 
 Connection::Connection(net::ip::tcp::socket socket, const RouteTable& routes,
-                       net::thread_pool& workers)
-    : socket_(std::move(socket)), routes_(routes), workers_(workers), buffer_(kBufferLimit) {}
+                       net::thread_pool& workers, HeadBudget& headBudget)
+    : socket_(std::move(socket)),
+      routes_(routes),
+      workers_(workers),
+      buffer_(headBudget, kBufferLimit) {}
 
 char* Connection::scratch() {
   if (!scratch_) scratch_ = std::make_unique<char[]>(kScratchSize);
@@ -81,24 +80,49 @@ char* Connection::scratch() {
 }
 
 void Connection::readHeader() {
-  // A large head may have grown the buffer; an idle connection should not keep that.
-  if (buffer_.size() == 0) buffer_.shrink_to_fit();
   parser_.emplace();
   parser_->header_limit(kHeaderLimit);
   // Bodies are dropped piece by piece, never held, so any length will do. (An empty limit
   // would read as "none" but Boost 1.74 compares a Content-Length against it as zero.)
   parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
-  beast::http::async_read_header(
-      socket_, buffer_, *parser_,
-      [self = shared_from_this()](error_code ec, std::size_t) { self->onHeader(ec); });
+  parseHead();
 }
 
-void Connection::onHeader(error_code ec) {
-  if (ec) {
-    if (isHeadTooLarge(ec)) return rejectAndClose(431, "Request Header Fields Too Large");
-    if (isPeerGone(ec)) return;
-    return rejectAndClose(400, "Bad Request");
+// Hands the parser what the buffer holds, and reads more while the head is unfinished. The
+// parser takes nothing before the head is complete, so until then the buffer holds all of it.
+void Connection::parseHead() {
+  beast::flat_buffer& bytes = buffer_.bytes();
+  if (bytes.size() > 0) {
+    error_code ec;
+    bytes.consume(parser_->put(bytes.data(), ec));
+    if (!ec) return onHeader();
+    if (ec != beast::http::error::need_more) return rejectHead(ec);
   }
+  switch (buffer_.makeRoomForHead()) {
+    case ReadBuffer::Room::Ready:
+      break;
+    case ReadBuffer::Room::Full:
+      return rejectAndClose(431, "Request Header Fields Too Large");
+    case ReadBuffer::Room::OverBudget:
+      // The head is not too large by itself: the server is short of room for now.
+      return rejectAndClose(503, "Service Unavailable");
+  }
+  socket_.async_read_some(buffer_.room(),
+                          [self = shared_from_this()](error_code ec, std::size_t n) {
+                            if (ec) return;  // the client left: nobody to answer
+                            self->buffer_.commit(n);
+                            self->parseHead();
+                          });
+}
+
+void Connection::rejectHead(error_code ec) {
+  if (ec == beast::http::error::header_limit)
+    return rejectAndClose(431, "Request Header Fields Too Large");
+  rejectAndClose(400, "Bad Request");
+}
+
+void Connection::onHeader() {
+  buffer_.headDone();
   http10_ = parser_->isHttp10();
   isHead_ = parser_->method() == "HEAD";
   if (parser_->is_done()) return route();
@@ -121,7 +145,7 @@ void Connection::sendContinue() {
 // buffer-sized pieces without keeping any of it.
 void Connection::drainBody() {
   beast::http::async_read(
-      socket_, buffer_, *parser_,
+      socket_, buffer_.bytes(), *parser_,
       [self = shared_from_this()](error_code ec, std::size_t) { self->onBody(ec); });
 }
 
@@ -210,6 +234,7 @@ void Connection::onResponseSent(bool complete) {
 }
 
 void Connection::rejectAndClose(unsigned status, std::string_view reason) {
+  buffer_.release();  // nothing more is read into it
   isHead_ = false;
   http10_ = false;
   parser_.reset();
@@ -217,6 +242,7 @@ void Connection::rejectAndClose(unsigned status, std::string_view reason) {
 }
 
 void Connection::closeGracefully() {
+  buffer_.release();
   error_code ignored;
   socket_.shutdown(net::ip::tcp::socket::shutdown_send, ignored);
   lingered_ = 0;

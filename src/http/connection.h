@@ -5,12 +5,13 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/thread_pool.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "http/head_budget.h"
 #include "http/message.h"
+#include "http/read_buffer.h"
 #include "http/request_parser.h"
 #include "http/reserved_allocator.h"
 #include "http/router.h"
@@ -19,10 +20,10 @@ namespace vlet::http {
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  // `socket` runs on an I/O context served by one thread (or on a strand of its own); `routes` and
-  // `workers` outlive the connection.
+  // `socket` runs on an I/O context served by one thread (or on a strand of its own);
+  // `routes`, `workers` and `headBudget` outlive the connection.
   Connection(boost::asio::ip::tcp::socket socket, const RouteTable& routes,
-             boost::asio::thread_pool& workers);
+             boost::asio::thread_pool& workers, HeadBudget& headBudget);
 
   // Starts serving; the connection keeps itself alive until it closes.
   void start() { readHeader(); }
@@ -39,7 +40,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   static Outcome runHandler(const Route& route, const Request& request) noexcept;
 
   void readHeader();
-  void onHeader(boost::system::error_code ec);
+  void parseHead();
+  void onHeader();
+  void rejectHead(boost::system::error_code ec);
   void sendContinue();
   void drainBody();
   void onBody(boost::system::error_code ec);
@@ -58,7 +61,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   boost::asio::ip::tcp::socket socket_;
   const RouteTable& routes_;
   boost::asio::thread_pool& workers_;
-  boost::beast::flat_buffer buffer_;
+  ReadBuffer buffer_;
   std::optional<RequestParser> parser_;
   // The response being written and its formatted head; both must outlive the write.
   std::optional<Response> response_;

@@ -19,6 +19,7 @@
 #include "http/accept_failure.h"
 #include "http/connection.h"
 #include "http/file_sender.h"
+#include "http/head_budget.h"
 
 namespace vlet::http {
 namespace {
@@ -74,7 +75,8 @@ Result<tcp::endpoint> parseAddress(const std::string& address) {
 }  // namespace
 
 struct Server::State {
-  explicit State(const RouteTable& table) : routes(table) {}
+  State(const RouteTable& table, const ServerLimits& limits)
+      : routes(table), headBudget(limits.headBudget) {}
 
   net::io_context& io() { return *contexts.front(); }
 
@@ -102,7 +104,7 @@ struct Server::State {
     try {
       error_code ignored;
       socket.set_option(tcp::no_delay(true), ignored);
-      std::make_shared<Connection>(std::move(socket), routes, workers)->start();
+      std::make_shared<Connection>(std::move(socket), routes, workers, headBudget)->start();
     } catch (...) {
     }
   }
@@ -158,6 +160,8 @@ struct Server::State {
   }
 
   const RouteTable& routes;
+  // Connections draw on it until they are destroyed, with the contexts: declared before them.
+  HeadBudget headBudget;
   // Used by the accepting thread only, and by the contexts' destruction: declared before them.
   int inFlightToAccept = 0;
   std::vector<std::unique_ptr<net::io_context>> contexts = makeContexts();
@@ -178,7 +182,8 @@ struct Server::State {
   net::thread_pool workers{kWorkers};
 };
 
-Server::Server(const RouteTable& routes) : state_(std::make_unique<State>(routes)) {
+Server::Server(const RouteTable& routes, ServerLimits limits)
+    : state_(std::make_unique<State>(routes, limits)) {
   prepareFileSending();
 }
 
@@ -227,6 +232,7 @@ void Server::stop() {
 Server::Counters Server::counters() const {
   Counters counters;
   counters.acceptsWaitedOut = state_->acceptsWaitedOut.load(std::memory_order_relaxed);
+  counters.headBytes = state_->headBudget.held();
   return counters;
 }
 

@@ -17,7 +17,7 @@ namespace net = boost::asio;
 namespace beast = boost::beast;
 using net::ip::tcp;
 
-Running::Running(const RouteTable& routes) : server_(routes) {
+Running::Running(const RouteTable& routes, ServerLimits limits) : server_(routes, limits) {
   auto port = server_.listen("127.0.0.1:0");
   EXPECT_TRUE(port) << port.error().text;
   port_ = port.value_or(0);

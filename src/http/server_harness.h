@@ -24,7 +24,7 @@ inline constexpr auto kPatience = std::chrono::seconds(20);
 
 class Running {
  public:
-  explicit Running(const RouteTable& routes);
+  explicit Running(const RouteTable& routes, ServerLimits limits = {});
   ~Running();
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
