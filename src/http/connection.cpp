@@ -181,9 +181,10 @@ void Connection::work(const Route& route, const Request& request) noexcept {
                       ReservedAllocator<void>(handBackRoom_.get())};
     // Only the I/O context's own executor honours the allocator; the type-erased one would
     // take memory of its own.
-    if (auto* io = socket_.get_executor().target<net::io_context::executor_type>())
+    const auto executor = socket_.get_executor();
+    if (auto* io = executor.target<net::io_context::executor_type>())
       return net::post(*io, std::move(handBack));
-    net::post(socket_.get_executor(), std::move(handBack));
+    net::post(executor, std::move(handBack));
   } catch (...) {
     // Not expected with the room set aside. Should it happen all the same, the connection
     // closes unanswered when the worker lets go of it.
