@@ -36,7 +36,7 @@ TEST(ServerLimits, UnfinishedHeadsShareOneBudget) {
   Running server(routes, {.headBudget = kBudget});
   Client(server.port()).exchange("GET /echo HTTP/1.1\r\n\r\n");
   resetPeakResident();
-  const std::size_t before = statusKiB("VmRSS");
+  [[maybe_unused]] const std::size_t before = statusKiB("VmRSS");
 
   // Each sends most of a 384 KiB head and stops: 24 MiB would be held without a budget.
   const std::string unfinished =
@@ -72,8 +72,12 @@ TEST(ServerLimits, UnfinishedHeadsShareOneBudget) {
   EXPECT_GE(refused, 1);
   EXPECT_EQ(answered + refused, kClients);
   EXPECT_EQ(server.server().counters().headBytes, 0u);
+#if !defined(__SANITIZE_ADDRESS__)
   // The test's own share of the peak (the head it sends, the replies) is small beside that.
+  // (AddressSanitizer keeps freed blocks aside and pads every block, so under it the resident
+  // figure says nothing about what the server holds.)
   EXPECT_LT(statusKiB("VmHWM") - before, 8u << 10) << "KiB more at the peak than before";
+#endif
 }
 
 }  // namespace
