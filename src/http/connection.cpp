@@ -1,12 +1,12 @@
 // The per-connection request loop: read a head, drop the body, route, answer, repeat.
 #include "http/connection.h"
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <chrono>
-#include <exception>
 #include <limits>
 
 #include "base/thread_priority.h"
@@ -40,31 +40,39 @@ bool isPeerGone(const error_code& ec) {
          ec == beast::http::error::partial_message || ec == beast::http::error::short_read;
 }
 
-bool isHeadTooLarge(const error_code& ec) {
-  return ec == beast::http::error::header_limit || ec == beast::http::error::buffer_overflow;
-}
+}  // namespace
 
-struct Outcome {
-  Response response;
-  bool closeAfter = false;
+// Carries a worker's outcome to the connection's I/O thread. Asio keeps it in memory from its
+// associated allocator, here the room the connection set aside, so handing back needs no
+// allocation that could fail.
+struct Connection::HandBack {
+  using allocator_type = ReservedAllocator<void>;
+
+  std::shared_ptr<Connection> connection;
+  Outcome outcome;
+  allocator_type allocator;
+
+  allocator_type get_allocator() const noexcept { return allocator; }
+  void operator()() { connection->answer(std::move(outcome)); }
 };
 
 // The boundary between a handler and the connection: nothing a handler throws gets past it.
-Outcome invoke(const Route& route, const Request& request) {
+Connection::Outcome Connection::runHandler(const Route& route, const Request& request) noexcept {
   Outcome outcome;
   try {
     route.handler(outcome.response, request);
-    return outcome;
   } catch (...) {
-    return {plainStatus(500, "Internal Server Error"), true};
+    outcome.failed = true;
   }
+  return outcome;
 }
 
-}  // namespace
-
 Connection::Connection(net::ip::tcp::socket socket, const RouteTable& routes,
-                       net::thread_pool& workers)
-    : socket_(std::move(socket)), routes_(routes), workers_(workers), buffer_(kBufferLimit) {}
+                       net::thread_pool& workers, HeadBudget& headBudget)
+    : socket_(std::move(socket)),
+      routes_(routes),
+      workers_(workers),
+      buffer_(headBudget, kBufferLimit) {}
 
 char* Connection::scratch() {
   if (!scratch_) scratch_ = std::make_unique<char[]>(kScratchSize);
@@ -72,24 +80,49 @@ char* Connection::scratch() {
 }
 
 void Connection::readHeader() {
-  // A large head may have grown the buffer; an idle connection should not keep that.
-  if (buffer_.size() == 0) buffer_.shrink_to_fit();
   parser_.emplace();
   parser_->header_limit(kHeaderLimit);
   // Bodies are dropped piece by piece, never held, so any length will do. (An empty limit
   // would read as "none" but Boost 1.74 compares a Content-Length against it as zero.)
   parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
-  beast::http::async_read_header(
-      socket_, buffer_, *parser_,
-      [self = shared_from_this()](error_code ec, std::size_t) { self->onHeader(ec); });
+  parseHead();
 }
 
-void Connection::onHeader(error_code ec) {
-  if (ec) {
-    if (isHeadTooLarge(ec)) return rejectAndClose(431, "Request Header Fields Too Large");
-    if (isPeerGone(ec)) return;
-    return rejectAndClose(400, "Bad Request");
+// Hands the parser what the buffer holds, and reads more while the head is unfinished. The
+// parser takes nothing before the head is complete, so until then the buffer holds all of it.
+void Connection::parseHead() {
+  beast::flat_buffer& bytes = buffer_.bytes();
+  if (bytes.size() > 0) {
+    error_code ec;
+    bytes.consume(parser_->put(bytes.data(), ec));
+    if (!ec) return onHeader();
+    if (ec != beast::http::error::need_more) return rejectHead(ec);
   }
+  switch (buffer_.makeRoomForHead()) {
+    case ReadBuffer::Room::Ready:
+      break;
+    case ReadBuffer::Room::Full:
+      return rejectAndClose(431, "Request Header Fields Too Large");
+    case ReadBuffer::Room::OverBudget:
+      // The head is not too large by itself: the server is short of room for now.
+      return rejectAndClose(503, "Service Unavailable");
+  }
+  socket_.async_read_some(buffer_.room(),
+                          [self = shared_from_this()](error_code ec, std::size_t n) {
+                            if (ec) return;  // the client left: nobody to answer
+                            self->buffer_.commit(n);
+                            self->parseHead();
+                          });
+}
+
+void Connection::rejectHead(error_code ec) {
+  if (ec == beast::http::error::header_limit)
+    return rejectAndClose(431, "Request Header Fields Too Large");
+  rejectAndClose(400, "Bad Request");
+}
+
+void Connection::onHeader() {
+  buffer_.headDone();
   http10_ = parser_->isHttp10();
   isHead_ = parser_->method() == "HEAD";
   if (parser_->is_done()) return route();
@@ -112,7 +145,7 @@ void Connection::sendContinue() {
 // buffer-sized pieces without keeping any of it.
 void Connection::drainBody() {
   beast::http::async_read(
-      socket_, buffer_, *parser_,
+      socket_, buffer_.bytes(), *parser_,
       [self = shared_from_this()](error_code ec, std::size_t) { self->onBody(ec); });
 }
 
@@ -127,18 +160,42 @@ void Connection::route() {
   if (found.route == nullptr) return respond(std::move(found.answer), found.closeAfter);
   if (found.route->work == Work::Blocking)
     return runBlocking(*found.route, std::move(found.request));
-  Outcome outcome = invoke(*found.route, found.request);
-  respond(std::move(outcome.response), outcome.closeAfter);
+  answer(runHandler(*found.route, found.request));
 }
 
 void Connection::runBlocking(const Route& route, Request request) {
-  net::post(workers_, [self = shared_from_this(), &route, request = std::move(request)] {
-    lowerThreadPriority();
-    Outcome outcome = invoke(route, request);
-    net::post(self->socket_.get_executor(), [self, outcome = std::move(outcome)]() mutable {
-      self->respond(std::move(outcome.response), outcome.closeAfter);
-    });
+  if (!handBackRoom_) handBackRoom_ = std::make_unique<ReservedBlock>();
+  net::post(workers_, [self = shared_from_this(), &route, request = std::move(request)]() noexcept {
+    self->work(route, request);
   });
+}
+
+// On a worker. Nothing here may throw into the worker pool, whose threads end the process on
+// an exception: the handler's failures stop at runHandler, and handing back takes only memory
+// set aside beforehand.
+void Connection::work(const Route& route, const Request& request) noexcept {
+  lowerThreadPriority();
+  Outcome outcome = runHandler(route, request);
+  try {
+    HandBack handBack{shared_from_this(), std::move(outcome),
+                      ReservedAllocator<void>(handBackRoom_.get())};
+    // Only the I/O context's own executor honours the allocator; the type-erased one would
+    // take memory of its own.
+    const auto executor = socket_.get_executor();
+    if (auto* io = executor.target<net::io_context::executor_type>())
+      return net::post(*io, std::move(handBack));
+    net::post(executor, std::move(handBack));
+  } catch (...) {
+    // Not expected with the room set aside. Should it happen all the same, the connection
+    // closes unanswered when the worker lets go of it.
+  }
+}
+
+// A handler that failed is answered with 500, and the connection closed: what the handler
+// left half done cannot be trusted.
+void Connection::answer(Outcome outcome) {
+  if (outcome.failed) return respond(plainStatus(500, "Internal Server Error"), true);
+  respond(std::move(outcome.response), false);
 }
 
 void Connection::respond(Response response, bool closeAfter) {
@@ -178,6 +235,7 @@ void Connection::onResponseSent(bool complete) {
 }
 
 void Connection::rejectAndClose(unsigned status, std::string_view reason) {
+  buffer_.release();  // nothing more is read into it
   isHead_ = false;
   http10_ = false;
   parser_.reset();
@@ -185,6 +243,7 @@ void Connection::rejectAndClose(unsigned status, std::string_view reason) {
 }
 
 void Connection::closeGracefully() {
+  buffer_.release();
   error_code ignored;
   socket_.shutdown(net::ip::tcp::socket::shutdown_send, ignored);
   lingered_ = 0;

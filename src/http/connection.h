@@ -5,34 +5,51 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/thread_pool.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "http/head_budget.h"
 #include "http/message.h"
+#include "http/read_buffer.h"
 #include "http/request_parser.h"
+#include "http/reserved_allocator.h"
 #include "http/router.h"
 
 namespace vlet::http {
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  // `socket` runs on an I/O context served by one thread (or on a strand of its own); `routes` and `workers` outlive the connection.
+  // `socket` runs on an I/O context served by one thread (or on a strand of its own);
+  // `routes`, `workers` and `headBudget` outlive the connection.
   Connection(boost::asio::ip::tcp::socket socket, const RouteTable& routes,
-             boost::asio::thread_pool& workers);
+             boost::asio::thread_pool& workers, HeadBudget& headBudget);
 
   // Starts serving; the connection keeps itself alive until it closes.
   void start() { readHeader(); }
 
  private:
+  // What running a handler came to. A handler that threw leaves only the flag: saying so
+  // takes no memory, so the failure of a handler cannot fail in turn.
+  struct Outcome {
+    Response response;
+    bool failed = false;
+  };
+  struct HandBack;
+
+  static Outcome runHandler(const Route& route, const Request& request) noexcept;
+
   void readHeader();
-  void onHeader(boost::system::error_code ec);
+  void parseHead();
+  void onHeader();
+  void rejectHead(boost::system::error_code ec);
   void sendContinue();
   void drainBody();
   void onBody(boost::system::error_code ec);
   void route();
   void runBlocking(const Route& route, Request request);
+  void work(const Route& route, const Request& request) noexcept;
+  void answer(Outcome outcome);
   void respond(Response response, bool closeAfter);
   void onHeadWritten(boost::system::error_code ec, bool withFile);
   void onResponseSent(bool complete);
@@ -44,7 +61,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   boost::asio::ip::tcp::socket socket_;
   const RouteTable& routes_;
   boost::asio::thread_pool& workers_;
-  boost::beast::flat_buffer buffer_;
+  ReadBuffer buffer_;
   std::optional<RequestParser> parser_;
   // The response being written and its formatted head; both must outlive the write.
   std::optional<Response> response_;
@@ -53,6 +70,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool http10_ = false;
   bool isHead_ = false;
   std::uint64_t lingered_ = 0;
+  // Where a worker's outcome travels back to this connection's I/O thread; set aside on the
+  // first Blocking route, kept for the next.
+  std::unique_ptr<ReservedBlock> handBackRoom_;
   // Room for input read and dropped after the last answer; allocated on first use so that
   // idle connections stay small.
   std::unique_ptr<char[]> scratch_;

@@ -28,7 +28,7 @@ Dispatch dispatch(const RouteTable& routes, std::string_view method, std::string
 // The 404 answer: "404 page not found" and a line feed, as plain text.
 Response notFound();
 // A plain-text error answer carrying the status code and its reason phrase, for requests
-// the server rejects before any route is looked at (400, 431, 500).
+// the server rejects before any route is looked at (400, 431, 500, 503).
 Response plainStatus(unsigned status, std::string_view reason);
 
 }  // namespace vlet::http

@@ -13,10 +13,13 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "http/accept_failure.h"
 #include "http/connection.h"
 #include "http/file_sender.h"
+#include "http/head_budget.h"
 
 namespace vlet::http {
 namespace {
@@ -35,17 +38,22 @@ constexpr int kWorkers = 8;
 constexpr auto kFirstBackoff = std::chrono::milliseconds(5);
 constexpr auto kLastBackoff = std::chrono::seconds(1);
 
-// Failures of accept that pass: the descriptor table or memory is full for a moment, or a
-// connection died before it could be taken.
-bool isPassing(const error_code& ec) {
-  return ec == net::error::no_descriptors || ec == net::error::no_buffer_space ||
-         ec == net::error::no_memory || ec == net::error::connection_aborted ||
-         ec == net::error::connection_reset || ec == net::error::try_again ||
-         ec == net::error::would_block || ec == net::error::interrupted ||
-         ec == net::error::network_down || ec == net::error::network_unreachable ||
-         ec == net::error::host_unreachable || ec == net::error::no_protocol_option ||
-         ec == net::error::operation_not_supported;
-}
+// Counts what is in flight towards the next accept: the accept itself, or the timer before a
+// retry. Asio drops an accept's completion without calling it when setting up the accepted
+// socket throws (it needs memory for that); the count goes down with it, so the accepting
+// thread can see that nothing will accept again and arm anew.
+class InFlight {
+ public:
+  explicit InFlight(int& count) : count_(&count) { ++count; }
+  InFlight(InFlight&& other) noexcept : count_(std::exchange(other.count_, nullptr)) {}
+  InFlight& operator=(InFlight&&) = delete;
+  ~InFlight() {
+    if (count_ != nullptr) --*count_;
+  }
+
+ private:
+  int* count_;
+};
 
 Result<tcp::endpoint> parseAddress(const std::string& address) {
   std::size_t colon = address.rfind(':');
@@ -67,44 +75,77 @@ Result<tcp::endpoint> parseAddress(const std::string& address) {
 }  // namespace
 
 struct Server::State {
-  explicit State(const RouteTable& table) : routes(table) {}
+  State(const RouteTable& table, const ServerLimits& limits)
+      : routes(table), headBudget(limits.headBudget) {}
 
   net::io_context& io() { return *contexts.front(); }
 
   void accept() {
     net::io_context& target = *contexts[nextContext++ % contexts.size()];
-    acceptor.async_accept(target, [this](error_code ec, tcp::socket socket) {
-      if (!ec) {
-        backoff = kFirstBackoff;
-        error_code ignored;
-        socket.set_option(tcp::no_delay(true), ignored);
-        std::make_shared<Connection>(std::move(socket), routes, workers)->start();
-        return accept();
-      }
-      if (stopping) return;
-      if (isPassing(ec)) return retryLater();
-      failure = "accept " + address + ": " + ec.message();
-      stopAll();
-    });
+    acceptor.async_accept(
+        target, [this, inFlight = InFlight(inFlightToAccept)](error_code ec, tcp::socket socket) {
+          if (!ec) {
+            backoff = kFirstBackoff;
+            startConnection(std::move(socket));
+            return accept();
+          }
+          if (stopping) return;
+          if (isPassingAcceptFailure(ec)) {
+            acceptsWaitedOut.fetch_add(1, std::memory_order_relaxed);
+            return retryLater();
+          }
+          failure = "accept " + address + ": " + ec.message();
+          stopAll();
+        });
+  }
+
+  // A connection that cannot be set up (memory ran out) is dropped, which closes its socket.
+  void startConnection(tcp::socket socket) noexcept {
+    try {
+      error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
+      std::make_shared<Connection>(std::move(socket), routes, workers, headBudget)->start();
+    } catch (...) {
+    }
   }
 
   void retryLater() {
     timer.expires_after(backoff);
     backoff = std::min<std::chrono::steady_clock::duration>(backoff * 2, kLastBackoff);
-    timer.async_wait([this](error_code) {
+    timer.async_wait([this, inFlight = InFlight(inFlightToAccept)](error_code) {
       if (!stopping) accept();
     });
+  }
+
+  // Arms the next accept unless something is in flight towards it or serving is ending;
+  // false when arming failed (it takes memory).
+  bool keepAccepting() noexcept {
+    if (inFlightToAccept > 0 || stopping || failure) return true;
+    try {
+      accept();
+      return true;
+    } catch (...) {
+      return false;
+    }
   }
 
   void stopAll() {
     for (auto& context : contexts) context->stop();
   }
 
-  // A completion handler that throws ends only the work it belonged to; serving goes on.
-  void runLoop(net::io_context& context) {
+  // A completion handler that throws ends only the work it belonged to; serving goes on. On
+  // the accepting thread that work may have been the next accept, so before serving on, the
+  // loop arms accepting again when nothing is in flight towards it; if even that fails, it
+  // serves the connections it has and tries again after a pause.
+  void runLoop(net::io_context& context, bool accepting) {
     while (!context.stopped()) {
+      const bool armed = !accepting || keepAccepting();
       try {
-        context.run();
+        if (armed) {
+          context.run();
+        } else {
+          context.run_for(kLastBackoff);
+        }
       } catch (...) {
       }
     }
@@ -119,6 +160,10 @@ struct Server::State {
   }
 
   const RouteTable& routes;
+  // Connections draw on it until they are destroyed, with the contexts: declared before them.
+  HeadBudget headBudget;
+  // Used by the accepting thread only, and by the contexts' destruction: declared before them.
+  int inFlightToAccept = 0;
   std::vector<std::unique_ptr<net::io_context>> contexts = makeContexts();
   // Keeps the contexts without a listener running while they have no connection.
   std::vector<net::executor_work_guard<net::io_context::executor_type>> keepRunning = [this] {
@@ -130,13 +175,15 @@ struct Server::State {
   tcp::acceptor acceptor{io()};
   net::steady_timer timer{io()};
   std::chrono::steady_clock::duration backoff = kFirstBackoff;
+  std::atomic<std::uint64_t> acceptsWaitedOut = 0;
   std::string address;
   std::optional<std::string> failure;
   std::atomic<bool> stopping = false;
   net::thread_pool workers{kWorkers};
 };
 
-Server::Server(const RouteTable& routes) : state_(std::make_unique<State>(routes)) {
+Server::Server(const RouteTable& routes, ServerLimits limits)
+    : state_(std::make_unique<State>(routes, limits)) {
   prepareFileSending();
 }
 
@@ -168,11 +215,10 @@ Result<std::uint16_t> Server::listen(const std::string& address) {
 
 Result<void> Server::run() {
   if (!state_->acceptor.is_open()) return fail("serve: not listening");
-  state_->accept();
   std::vector<std::thread> others;
   for (std::size_t i = 1; i < state_->contexts.size(); ++i)
-    others.emplace_back([this, i] { state_->runLoop(*state_->contexts[i]); });
-  state_->runLoop(state_->io());
+    others.emplace_back([this, i] { state_->runLoop(*state_->contexts[i], false); });
+  state_->runLoop(state_->io(), true);
   for (auto& thread : others) thread.join();
   if (state_->failure) return fail(*state_->failure);
   return {};
@@ -181,6 +227,13 @@ Result<void> Server::run() {
 void Server::stop() {
   state_->stopping = true;
   state_->stopAll();
+}
+
+Server::Counters Server::counters() const {
+  Counters counters;
+  counters.acceptsWaitedOut = state_->acceptsWaitedOut.load(std::memory_order_relaxed);
+  counters.headBytes = state_->headBudget.held();
+  return counters;
 }
 
 Result<void> serve(const std::string& address, const RouteTable& routes) {

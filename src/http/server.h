@@ -3,6 +3,7 @@
 // asynchronously; Blocking routes run on a worker pool.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,10 +13,17 @@
 
 namespace vlet::http {
 
+struct ServerLimits {
+  // What unfinished request heads may hold in total, across connections, past the few KiB
+  // that each connection may hold of one. A head that would take more is refused with 503
+  // and its connection closed. (A single head is refused with 431 past 1 MiB.)
+  std::size_t headBudget = 64 << 20;
+};
+
 class Server {
  public:
   // `routes` must outlive the server and stay unchanged while it serves.
-  explicit Server(const RouteTable& routes);
+  explicit Server(const RouteTable& routes, ServerLimits limits = {});
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
@@ -28,11 +36,21 @@ class Server {
 
   // Serves until accepting fails for good (then returns "accept <address>: <cause>") or
   // stop() is called (then succeeds). Passing failures such as running out of descriptors
-  // are waited out. Call once, after listen.
+  // are waited out, with pauses that grow while they last. Call once, after listen.
   [[nodiscard]] Result<void> run();
 
   // Makes run() return soon; safe from any thread.
   void stop();
+
+  // What the server has met so far, for tests and diagnostics; safe from any thread.
+  struct Counters {
+    // Accepts that failed for a passing reason, each followed by a pause (5 ms at first,
+    // doubling up to 1 s, back to 5 ms after a connection is taken).
+    std::uint64_t acceptsWaitedOut = 0;
+    // What unfinished heads draw from ServerLimits::headBudget now.
+    std::size_t headBytes = 0;
+  };
+  Counters counters() const;
 
  private:
   struct State;

@@ -4,149 +4,25 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-// Boost 1.74's parser trips GCC 12's uninitialized-use analysis under the sanitizers.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <boost/beast/http/read.hpp>
-#include <boost/beast/http/string_body.hpp>
-#pragma GCC diagnostic pop
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <limits>
 #include <random>
 #include <thread>
+
+#include "http/server_harness.h"
 
 namespace vlet::http {
 namespace {
 
 namespace net = boost::asio;
-namespace beast = boost::beast;
 using net::ip::tcp;
 using namespace std::chrono_literals;
-
-constexpr auto kPatience = 20s;  // generous: only a hang should ever reach it
-
-// A server on an ephemeral loopback port, run on a thread of its own.
-class Running {
- public:
-  explicit Running(const RouteTable& routes) : server_(routes) {
-    auto port = server_.listen("127.0.0.1:0");
-    EXPECT_TRUE(port) << port.error().text;
-    port_ = port.value_or(0);
-    thread_ = std::thread([this] { result_ = server_.run(); });
-  }
-  ~Running() {
-    server_.stop();
-    thread_.join();
-    EXPECT_TRUE(result_) << result_.error().text;
-  }
-  std::uint16_t port() const { return port_; }
-
- private:
-  Server server_;
-  std::uint16_t port_ = 0;
-  Result<void> result_;
-  std::thread thread_;
-};
-
-struct Reply {
-  unsigned status = 0;
-  std::vector<std::pair<std::string, std::string>> fields;  // in wire order
-  std::string body;
-  bool complete = false;
-
-  std::string field(std::string_view name) const {
-    for (const auto& [key, value] : fields)
-      if (key == name) return value;
-    return "<none>";
-  }
-  std::vector<std::string> names() const {
-    std::vector<std::string> all;
-    for (const auto& field : fields) all.push_back(field.first);
-    return all;
-  }
-};
-
-// A raw client: what it sends is sent as given, and every wait has a bound.
-class Client {
- public:
-  explicit Client(std::uint16_t port) : socket_(io_) {
-    socket_.connect({net::ip::make_address("127.0.0.1"), port});
-  }
-
-  void send(std::string_view bytes) { net::write(socket_, net::buffer(bytes)); }
-
-  Reply read(bool head = false) {
-    beast::http::response_parser<beast::http::string_body> parser;
-    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
-    parser.skip(head);
-    Reply reply;
-    beast::http::async_read(socket_, buffer_, parser,
-                            [&](beast::error_code ec, std::size_t) { reply.complete = !ec; });
-    wait();
-    if (!reply.complete) return reply;
-    const auto& message = parser.get();
-    reply.status = message.result_int();
-    for (const auto& field : message) reply.fields.emplace_back(field.name_string(), field.value());
-    reply.body = message.body();
-    return reply;
-  }
-
-  Reply exchange(std::string_view request, bool head = false) {
-    send(request);
-    return read(head);
-  }
-
-  // Everything the server sends until it closes the connection; fails the test on a hang.
-  std::string readToEnd() {
-    std::string all(static_cast<const char*>(buffer_.data().data()), buffer_.size());
-    buffer_.consume(buffer_.size());
-    bool closed = false;
-    net::async_read(socket_, net::dynamic_buffer(all),
-                    [&](beast::error_code ec, std::size_t) { closed = ec == net::error::eof; });
-    wait();
-    EXPECT_TRUE(closed) << "the server did not close the connection";
-    return all;
-  }
-
-  void close() { socket_.close(); }
-
- private:
-  void wait() {
-    io_.restart();
-    if (io_.run_for(kPatience) == 0 && !io_.stopped()) {
-      ADD_FAILURE() << "no answer in time";
-      socket_.close();
-      io_.restart();
-      io_.run();
-    }
-  }
-
-  net::io_context io_;
-  tcp::socket socket_;
-  beast::flat_buffer buffer_;
-};
-
-void echo(Response& response, const Request& request) {
-  response.set("Content-Type", "text/plain");
-  response.body = request.method + " " + request.path + " ?" + request.rawQuery;
-}
-
-RouteTable echoRoutes() {
-  RouteTable routes;
-  routes.add("/echo", echo, Work::Quick);
-  routes.add("/blocking echo", echo, Work::Blocking);
-  return routes;
-}
 
 TEST(Server, AnswersEveryMethodAndTheRouteTableDefaults) {
   RouteTable routes = echoRoutes();
@@ -218,6 +94,43 @@ TEST(Server, RejectsBadRequestsAndCloses) {
   const std::string large((1 << 20) - 100, 'a');
   Reply reply = client.exchange("GET /echo HTTP/1.1\r\nX-Big: " + large + "\r\n\r\n");
   EXPECT_EQ(reply.status, 200u);
+}
+
+// A body whose end the server cannot find must not be read as the requests that follow it:
+// the client is refused and the connection closed before any of it runs.
+TEST(Server, RefusesBodiesWhoseEndItCannotFind) {
+  RouteTable routes = echoRoutes();
+  Running server(routes);
+  const std::string smuggled = "GET /echo?smuggled HTTP/1.1\r\n\r\n";
+  struct Case {
+    std::string fields;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"Transfer-Encoding: gzip\r\n", true},
+      {"Transfer-Encoding: chunked, gzip\r\n", true},
+      {"Transfer-Encoding: identity\r\n", true},
+      {"Transfer-Encoding: chunked, chunked\r\n", true},
+      {"Transfer-Encoding: gzip\r\nContent-Length: 31\r\n", true},
+      {"Transfer-Encoding: gzip, chunked\r\n", false},
+      {"Transfer-Encoding: Chunked \r\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields);
+    Client client(server.port());
+    std::string body = smuggled;
+    if (!c.refused) body = "1f\r\n" + smuggled + "\r\n0\r\n\r\n";  // the request as data
+    client.send("POST /echo HTTP/1.1\r\n" + c.fields + "\r\n" + body);
+    if (c.refused) {
+      std::string all = client.readToEnd();
+      EXPECT_EQ(all.substr(0, 26), "HTTP/1.1 400 Bad Request\r\n");
+      EXPECT_NE(all.find("\r\nConnection: close\r\n"), std::string::npos);
+      EXPECT_EQ(all.find("smuggled"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(client.read().body, "POST /echo ?");
+    EXPECT_EQ(client.exchange("GET /echo?next HTTP/1.1\r\n\r\n").body, "GET /echo ?next");
+  }
 }
 
 TEST(Server, WritesHandlerFieldsSortedAndSanitized) {

@@ -1,0 +1,13 @@
+// Which failures of accepting a connection pass (the server waits a moment and accepts again)
+// and which end serving on the address. Internal to the HTTP layer.
+#pragma once
+
+#include <boost/system/error_code.hpp>
+
+namespace vlet::http {
+
+// True for failures that say nothing about the listener itself: the process or the system is
+// short of descriptors or memory for a moment, or one connection died before it was taken.
+bool isPassingAcceptFailure(const boost::system::error_code& ec);
+
+}  // namespace vlet::http

@@ -1,0 +1,109 @@
+// The loopback server and client of the server tests.
+#include "http/server_harness.h"
+
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+// Boost 1.74's parser trips GCC 12's uninitialized-use analysis under the sanitizers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#pragma GCC diagnostic pop
+#include <limits>
+
+namespace vlet::http {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+using net::ip::tcp;
+
+Running::Running(const RouteTable& routes, ServerLimits limits) : server_(routes, limits) {
+  auto port = server_.listen("127.0.0.1:0");
+  EXPECT_TRUE(port) << port.error().text;
+  port_ = port.value_or(0);
+  thread_ = std::thread([this] { result_ = server_.run(); });
+}
+
+Running::~Running() {
+  server_.stop();
+  thread_.join();
+  EXPECT_TRUE(result_) << result_.error().text;
+}
+
+std::string Reply::field(std::string_view name) const {
+  for (const auto& [key, value] : fields)
+    if (key == name) return value;
+  return "<none>";
+}
+
+std::vector<std::string> Reply::names() const {
+  std::vector<std::string> all;
+  for (const auto& field : fields) all.push_back(field.first);
+  return all;
+}
+
+Client::Client(std::uint16_t port) : socket_(io_) { connect(port); }
+
+Client::Client() : socket_(io_) { socket_.open(tcp::v4()); }
+
+void Client::connect(std::uint16_t port) {
+  socket_.connect({net::ip::make_address("127.0.0.1"), port});
+}
+
+void Client::send(std::string_view bytes) { net::write(socket_, net::buffer(bytes)); }
+
+Reply Client::read(bool head) {
+  beast::http::response_parser<beast::http::string_body> parser;
+  parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+  parser.skip(head);
+  Reply reply;
+  beast::http::async_read(socket_, buffer_, parser,
+                          [&](beast::error_code ec, std::size_t) { reply.complete = !ec; });
+  wait();
+  if (!reply.complete) return reply;
+  const auto& message = parser.get();
+  reply.status = message.result_int();
+  for (const auto& field : message) reply.fields.emplace_back(field.name_string(), field.value());
+  reply.body = message.body();
+  return reply;
+}
+
+Reply Client::exchange(std::string_view request, bool head) {
+  send(request);
+  return read(head);
+}
+
+std::string Client::readToEnd() {
+  std::string all(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+  buffer_.consume(buffer_.size());
+  bool closed = false;
+  net::async_read(socket_, net::dynamic_buffer(all),
+                  [&](beast::error_code ec, std::size_t) { closed = ec == net::error::eof; });
+  wait();
+  EXPECT_TRUE(closed) << "the server did not close the connection";
+  return all;
+}
+
+void Client::wait() {
+  io_.restart();
+  if (io_.run_for(kPatience) == 0 && !io_.stopped()) {
+    ADD_FAILURE() << "no answer in time";
+    socket_.close();
+    io_.restart();
+    io_.run();
+  }
+}
+
+void echo(Response& response, const Request& request) {
+  response.set("Content-Type", "text/plain");
+  response.body = request.method + " " + request.path + " ?" + request.rawQuery;
+}
+
+RouteTable echoRoutes() {
+  RouteTable routes;
+  routes.add("/echo", echo, Work::Quick);
+  routes.add("/blocking echo", echo, Work::Blocking);
+  return routes;
+}
+
+}  // namespace vlet::http
