@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "base/hex.h"
+#include "http/percent_decoding.h"
 
 namespace vlet::http {
 namespace {
@@ -35,21 +35,11 @@ bool isPathSafe(unsigned char c) {
 }  // namespace
 
 Result<std::string> decodePath(std::string_view raw) {
-  std::string decoded;
-  decoded.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] != '%') {
-      decoded += raw[i];
-      continue;
-    }
-    int high = i + 1 < raw.size() ? hexDigitValue(raw[i + 1]) : -1;
-    int low = i + 2 < raw.size() ? hexDigitValue(raw[i + 2]) : -1;
-    if (high < 0 || low < 0)
-      return fail("decode path: invalid escape \"" + std::string(raw.substr(i, 3)) + "\"");
-    decoded += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return decoded;
+  auto decoded = percentDecode(raw, PlusSign::kAsIs);
+  if (!decoded)
+    return fail("decode path: invalid escape \"" + std::string(raw.substr(decoded.error().at, 3)) +
+                "\"");
+  return std::move(*decoded);
 }
 
 std::string cleanPath(std::string_view path) {

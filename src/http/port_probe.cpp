@@ -5,6 +5,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <exception>
 
+#include "http/listener.h"
+
 namespace vlet::http {
 
 namespace {
@@ -37,20 +39,10 @@ Result<std::string> probe(std::string_view host, int port) {
   const tcp::endpoint endpoint = results.begin()->endpoint();
 
   tcp::acceptor acceptor(io);
-  if (acceptor.open(endpoint.protocol(), error); error)
-    return fail("open listener " + address + ": " + error.message());
-  // SO_REUSEADDR lets a restart bind past connections left in TIME_WAIT; SO_REUSEPORT is never
-  // set, since it would let another process share the port.
-  if (acceptor.set_option(tcp::acceptor::reuse_address(true), error); error)
-    return fail("set option " + address + ": " + error.message());
-  if (acceptor.bind(endpoint, error); error)
-    return fail("bind " + address + ": " + error.message());
-  if (acceptor.listen(asio::socket_base::max_listen_connections, error); error)
-    return fail("listen " + address + ": " + error.message());
-  const tcp::endpoint local = acceptor.local_endpoint(error);
-  if (error) return fail("read local address " + address + ": " + error.message());
+  auto local = openListener(acceptor, endpoint, address);
+  if (!local) return std::unexpected(local.error());
   acceptor.close(error);  // the probe's answer stands whatever the close says
-  return endpointText(local);
+  return endpointText(*local);
 }
 
 }  // namespace

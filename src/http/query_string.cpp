@@ -4,36 +4,16 @@
 #include <algorithm>
 #include <optional>
 
-#include "base/hex.h"
+#include "http/percent_decoding.h"
 
 namespace vlet::http {
 namespace {
 
 // Decodes one name or value; nothing when a '%' escape is malformed.
 std::optional<std::string> decodeComponent(std::string_view text) {
-  // Most names and values (t, r, s) need no decoding at all.
-  if (std::ranges::none_of(text, [](char c) { return c == '%' || c == '+'; }))
-    return std::string(text);
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '+') {
-      out.push_back(' ');
-      continue;
-    }
-    if (c != '%') {
-      out.push_back(c);
-      continue;
-    }
-    if (text.size() - i < 3) return std::nullopt;  // '%' needs two digits after it
-    const int high = hexDigitValue(text[i + 1]);
-    const int low = hexDigitValue(text[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    out.push_back(static_cast<char>(high * 16 + low));
-    i += 2;
-  }
-  return out;
+  auto decoded = percentDecode(text, PlusSign::kAsSpace);
+  if (!decoded) return std::nullopt;
+  return std::move(*decoded);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "http/connection.h"
 #include "http/file_sender.h"
 #include "http/head_budget.h"
+#include "http/listener.h"
 
 namespace vlet::http {
 namespace {
@@ -194,23 +195,10 @@ Server::~Server() { stop(); }
 Result<std::uint16_t> Server::listen(const std::string& address) {
   auto endpoint = parseAddress(address);
   if (!endpoint) return std::unexpected(endpoint.error());
-  auto& acceptor = state_->acceptor;
-  error_code ec;
-  auto failed = [&](std::string_view step) {
-    error_code ignored;
-    acceptor.close(ignored);
-    return fail(std::string(step) + " " + address + ": " + ec.message());
-  };
-  if (acceptor.open(endpoint->protocol(), ec)) return failed("open");
-  // Lets a restart bind while connections of an earlier run sit in TIME_WAIT. Never
-  // SO_REUSEPORT: that would let another process share the port.
-  if (acceptor.set_option(tcp::acceptor::reuse_address(true), ec)) return failed("open");
-  if (acceptor.bind(*endpoint, ec)) return failed("bind");
-  if (acceptor.listen(net::socket_base::max_listen_connections, ec)) return failed("listen");
-  auto local = acceptor.local_endpoint(ec);
-  if (ec) return failed("listen");
+  auto local = openListener(state_->acceptor, *endpoint, address);
+  if (!local) return std::unexpected(local.error());
   state_->address = address;
-  return local.port();
+  return local->port();
 }
 
 Result<void> Server::run() {
