@@ -1,6 +1,6 @@
 // Font file reading. Every set, face and string from the font library stays held until the
-// file is done and is then released last obtained first; the owners below give that order
-// by being declared in the order of acquisition.
+// file is done and is then released last obtained first, through the library that handed it
+// out; the owners below give that order by being declared in the order of acquisition.
 #include "font_records/font_file_reader.h"
 
 #include <cstdint>
@@ -10,14 +10,29 @@
 
 #include "base/file_view.h"
 #include "font_records/style_names.h"
-#include "fontset/fontset_owners.h"
 
 namespace vlet::records {
 namespace {
 
+// Gives an object back to the library it came from, with the free function for its kind.
+struct ReleaseTo {
+  const FontLibrary* library;
+  void operator()(FontSetHandle set) const { library->freeFontSet(set); }
+  void operator()(TypefaceHandle face) const { library->freeTypeface(face); }
+  void operator()(char* text) const { library->freeString(text); }
+};
+
+using FontSetOwner = std::unique_ptr<FontSet, ReleaseTo>;
+using TypefaceOwner = std::unique_ptr<Typeface, ReleaseTo>;
+using FontStringOwner = std::unique_ptr<char, ReleaseTo>;
+
 // The objects of one face, in acquisition order; members are destroyed in reverse, so the
 // family name goes first, then the PostScript name, then the typeface.
 struct HeldFace {
+  explicit HeldFace(const FontLibrary& library)
+      : typeface(nullptr, ReleaseTo{&library}),
+        postScript(nullptr, ReleaseTo{&library}),
+        family(nullptr, ReleaseTo{&library}) {}
   TypefaceOwner typeface;
   FontStringOwner postScript;
   FontStringOwner family;
@@ -33,7 +48,7 @@ class HeldFaces {
   ~HeldFaces() {
     while (!faces_.empty()) faces_.pop_back();
   }
-  HeldFace& add() { return faces_.emplace_back(); }
+  HeldFace& add(const FontLibrary& library) { return faces_.emplace_back(library); }
 
  private:
   std::vector<HeldFace> faces_;
@@ -51,20 +66,21 @@ std::string_view fileNameOf(std::string_view path) {
 }
 
 // Obtains face index of set into held and builds its record from it.
-Result<std::shared_ptr<FontRecord>> readFace(FontSetHandle set, std::uint64_t index, HeldFace& held,
+Result<std::shared_ptr<FontRecord>> readFace(const FontLibrary& library, FontSetHandle set,
+                                             std::uint64_t index, HeldFace& held,
                                              std::string_view path, std::string_view fileName) {
-  held.typeface.reset(getTypeface(set, index));
+  held.typeface.reset(library.getTypeface(set, index));
   if (!held.typeface) return fail("sk get font face return nil");
-  held.postScript.reset(getFontPostscriptName(held.typeface.get()));
+  held.postScript.reset(library.getFontPostscriptName(held.typeface.get()));
   if (!held.postScript) return fail("sk get font postscript name return nil");
   std::string postScript = held.postScript.get();
-  held.family.reset(getFontFamilyName(held.typeface.get()));
+  held.family.reset(library.getFontFamilyName(held.typeface.get()));
   if (!held.family) return fail("sk get font family name return nil");
   std::string family = held.family.get();
 
-  FontWeight weight{getFontWeight(held.typeface.get())};
-  FontStretch width{getFontWidth(held.typeface.get())};
-  FontSlant slant{getFontItalic(held.typeface.get())};
+  FontWeight weight{library.getFontWeight(held.typeface.get())};
+  FontStretch width{library.getFontWidth(held.typeface.get())};
+  FontSlant slant{library.getFontItalic(held.typeface.get())};
   StyleNames names = makeStyleNames(postScript, fileName, family, width, weight, slant);
 
   auto record = std::make_shared<FontRecord>();
@@ -83,33 +99,36 @@ Result<std::shared_ptr<FontRecord>> readFace(FontSetHandle set, std::uint64_t in
 
 }  // namespace
 
-Result<void> readFontBytes(std::string_view path, std::span<const std::byte> bytes,
-                           FontFamilyTable& table) {
+Result<void> readFontBytes(const FontLibrary& library, std::string_view path,
+                           std::span<const std::byte> bytes, FontFamilyTable& table) {
   // An empty buffer has no first byte to hand to the library; such a file holds no font.
   if (bytes.empty()) return fail("open font " + std::string(path) + ": file is empty");
   std::string_view fileName = fileNameOf(path);
 
-  FontSetOwner set{openFontSet(bytes.data(), bytes.size())};
+  FontSetOwner set{library.openFontSet(bytes.data(), bytes.size()), ReleaseTo{&library}};
   if (!set) return fail("sk open font return nil");
-  std::int32_t count = getTypefaceCount(set.get());
+  std::int32_t count = library.getTypefaceCount(set.get());
   if (count == 0) return fail("sk get font count return 0");
 
   HeldFaces faces;
   for (std::int32_t i = 0; i < count; ++i) {
-    auto record = readFace(set.get(), static_cast<std::uint64_t>(i), faces.add(), path, fileName);
+    auto record = readFace(library, set.get(), static_cast<std::uint64_t>(i), faces.add(library),
+                           path, fileName);
     if (!record) return std::unexpected(record.error());
     fileFace(table, std::move(*record));
   }
   return {};
 }
 
-Result<void> readFontFile(const std::string& path, FontFamilyTable& table) {
+Result<void> readFontFile(const FontLibrary& library, const std::string& path,
+                          FontFamilyTable& table) {
   // Faces are filed into a table of this file first, so that a file that changes under the
   // reader in a way that could mislead it (see viewWholeFile) files nothing.
   FontFamilyTable faces;
   Result<void> result;
-  auto viewed = viewWholeFile(
-      path, [&](std::span<const std::byte> bytes) { result = readFontBytes(path, bytes, faces); });
+  auto viewed = viewWholeFile(path, [&](std::span<const std::byte> bytes) {
+    result = readFontBytes(library, path, bytes, faces);
+  });
   if (!viewed) return std::unexpected(viewed.error());
   for (auto& [familyName, family] : faces)
     for (auto& [postScript, record] : family) fileFace(table, std::move(record));

@@ -8,16 +8,19 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "font_records/font_library.h"
 #include "font_records/font_record.h"
 
 namespace vlet::records {
 
 // Reads the whole file at path and files one record per face into table (see readFontBytes).
-// A file that cannot be read fails with the read error unchanged and files nothing; so does
-// a file that shrinks while it is read ("read <path>: the file changed while it was read").
-[[nodiscard]] Result<void> readFontFile(const std::string& path, FontFamilyTable& table);
+// A file that cannot be read fails with the read error unchanged before library is called,
+// and files nothing; a file that shrinks while it is read files nothing either ("read <path>:
+// the file changed while it was read").
+[[nodiscard]] Result<void> readFontFile(const FontLibrary& library, const std::string& path,
+                                        FontFamilyTable& table);
 
-// Opens bytes, the contents of the file at path, through the font library and files one
+// Opens bytes, the contents of the file at path, through library and files one
 // FontRecord per face, replacing a record already filed under the same family and PostScript
 // name. The FileName is what follows the last '/' or '\\' of path.
 //
@@ -25,8 +28,9 @@ namespace vlet::records {
 // return nil", "sk get font postscript name return nil" or "sk get font family name return nil";
 // faces read before the failure stay filed. Empty bytes fail with "open font <path>: file is
 // empty" without calling the library. A negative face count files nothing and succeeds.
-// Every library object is released before returning, on every way out.
-[[nodiscard]] Result<void> readFontBytes(std::string_view path, std::span<const std::byte> bytes,
-                                         FontFamilyTable& table);
+// Everything obtained from library is released through it before returning, on every way
+// out, last obtained first; the records hold copies of the names.
+[[nodiscard]] Result<void> readFontBytes(const FontLibrary& library, std::string_view path,
+                                         std::span<const std::byte> bytes, FontFamilyTable& table);
 
 }  // namespace vlet::records

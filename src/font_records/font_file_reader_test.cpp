@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "font_records/testing/fake_font_library.h"
 
@@ -12,22 +16,18 @@ namespace vlet::records {
 namespace {
 
 using testing::FakeFace;
+using testing::FakeFontLibrary;
 using testing::FakeFontSet;
 
 constexpr std::byte kBytes[] = {std::byte{0}, std::byte{1}, std::byte{0}, std::byte{0}};
+
+// What the fake reports when everything obtained was released, last obtained first.
+const std::vector<std::string> kReleasedInOrder{};
 
 FakeFace face(int n, std::int32_t weight = 400) {
   return FakeFace{.postScript = "PS" + std::to_string(n),
                   .family = "Fam" + std::to_string(n),
                   .weight = weight};
-}
-
-std::vector<std::string> releases() {
-  std::vector<std::string> frees;
-  for (auto& call : testing::calls()) {
-    if (call.starts_with("free")) frees.push_back(call);
-  }
-  return frees;
 }
 
 std::vector<std::string> filedPostScripts(const FontFamilyTable& table) {
@@ -65,23 +65,14 @@ class TempDir {
 TEST(ReadFontBytes, FilesEveryFaceAndReleasesLastObtainedFirst) {
   FakeFace odd{
       .postScript = "Gothic-BoldItalic", .family = "Gothic", .weight = -5, .width = 3, .italic = 1};
-  testing::scriptFontSet({.faces = {face(0), odd}});
+  FakeFontLibrary fake({.faces = {face(0), odd}});
   FontFamilyTable table;
 
-  ASSERT_TRUE(readFontBytes("C:\\Fonts\\gothic.ttc", kBytes, table));
+  ASSERT_TRUE(readFontBytes(fake.library(), "C:\\Fonts\\gothic.ttc", kBytes, table));
 
-  EXPECT_EQ(testing::calls(),
-            (std::vector<std::string>{"openFontSet(4)",       "getTypefaceCount",
-                                      "getTypeface(0)",       "getFontPostscriptName(0)",
-                                      "getFontFamilyName(0)", "getFontWeight(0)",
-                                      "getFontWidth(0)",      "getFontItalic(0)",
-                                      "getTypeface(1)",       "getFontPostscriptName(1)",
-                                      "getFontFamilyName(1)", "getFontWeight(1)",
-                                      "getFontWidth(1)",      "getFontItalic(1)",
-                                      "freeString(Gothic)",   "freeString(Gothic-BoldItalic)",
-                                      "freeTypeface(1)",      "freeString(Fam0)",
-                                      "freeString(PS0)",      "freeTypeface(0)",
-                                      "freeFontSet"}));
+  EXPECT_EQ(fake.openedSizes(), std::vector<std::uint64_t>{4});
+  EXPECT_EQ(fake.faults(), kReleasedInOrder);
+  EXPECT_EQ(fake.released(), 7u);  // the set, and each face with its two names
   ASSERT_EQ(filedPostScripts(table), (std::vector<std::string>{"Gothic-BoldItalic", "PS0"}));
   const FontRecord& info = *table.at("Gothic").at("Gothic-BoldItalic");
   EXPECT_EQ(info.PostScript, "Gothic-BoldItalic");
@@ -106,102 +97,93 @@ TEST(ReadFontBytes, EachFailurePointKeepsEarlierFacesAndReleasesWhatItHeld) {
   noPostScript.postScript.reset();
   FakeFace noFamily = face(1);
   noFamily.family.reset();
-  const std::vector<std::string> firstFace = {"freeString(Fam0)", "freeString(PS0)",
-                                              "freeTypeface(0)", "freeFontSet"};
-  auto after = [&](std::vector<std::string> own) {
-    own.insert(own.end(), firstFace.begin(), firstFace.end());
-    return own;
-  };
+  const std::size_t firstFace = 3;  // the typeface and its two names
 
   struct Case {
     std::string name;
     FakeFontSet script;
     std::string error;  // empty for success
-    std::vector<std::string> filed, released;
-    std::string lastQuery;
+    std::vector<std::string> filed;
+    std::size_t released;   // the set and what was obtained of the faces
+    std::string stoppedAt;  // the last question put to the library
   };
   const Case cases[] = {
       {"open fails",
        {.openFails = true, .faces = {face(0)}},
        "sk open font return nil",
        {},
-       {},
-       "openFontSet(4)"},
+       0,
+       "openFontSet"},
       {"no faces",
        {.count = 0, .faces = {face(0)}},
        "sk get font count return 0",
        {},
-       {"freeFontSet"},
+       1,
        "getTypefaceCount"},
-      {"negative count",
-       {.count = -1, .faces = {face(0)}},
-       "",
-       {},
-       {"freeFontSet"},
-       "getTypefaceCount"},
+      {"negative count", {.count = -1, .faces = {face(0)}}, "", {}, 1, "getTypefaceCount"},
       {"first face missing",
        {.faces = {missing}},
        "sk get font face return nil",
        {},
-       {"freeFontSet"},
+       1,
        "getTypeface(0)"},
       {"second face missing",
        withSecond(missing),
        "sk get font face return nil",
        {"PS0"},
-       after({}),
+       1 + firstFace,
        "getTypeface(1)"},
       {"count beyond the faces",
        {.count = 2, .faces = {face(0)}},
        "sk get font face return nil",
        {"PS0"},
-       after({}),
+       1 + firstFace,
        "getTypeface(1)"},
       {"no PostScript name",
        withSecond(noPostScript),
        "sk get font postscript name return nil",
        {"PS0"},
-       after({"freeTypeface(1)"}),
+       1 + firstFace + 1,
        "getFontPostscriptName(1)"},
       {"no family name",
        withSecond(noFamily),
        "sk get font family name return nil",
        {"PS0"},
-       after({"freeString(PS1)", "freeTypeface(1)"}),
+       1 + firstFace + 2,
        "getFontFamilyName(1)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::scriptFontSet(c.script);
+    FakeFontLibrary fake(c.script);
     FontFamilyTable table;
 
-    auto result = readFontBytes("f.ttc", kBytes, table);
+    auto result = readFontBytes(fake.library(), "f.ttc", kBytes, table);
 
     EXPECT_EQ(result ? "" : result.error().text, c.error);
     EXPECT_EQ(filedPostScripts(table), c.filed);
-    EXPECT_EQ(releases(), c.released);
-    auto calls = testing::calls();
-    auto lastQuery = std::find_if(calls.rbegin(), calls.rend(),
-                                  [](auto& call) { return !call.starts_with("free"); });
-    ASSERT_NE(lastQuery, calls.rend());
-    EXPECT_EQ(*lastQuery, c.lastQuery);
+    EXPECT_EQ(fake.faults(), kReleasedInOrder);
+    EXPECT_EQ(fake.released(), c.released);
+    EXPECT_EQ(fake.lastQuery(), c.stoppedAt);
   }
 }
 
 TEST(ReadFontBytes, LaterFaceReplacesSamePair) {
   FontFamilyTable table;
   FakeFace sameAsFirst = face(0, 700);
-  testing::scriptFontSet({.faces = {face(0, 300), sameAsFirst, face(1)}});
-  ASSERT_TRUE(readFontBytes("/sys/a.ttc", kBytes, table));
-  EXPECT_EQ(filedPostScripts(table), (std::vector<std::string>{"PS0", "PS1"}));
-  EXPECT_EQ(table.at("Fam0").at("PS0")->Weight, FontWeight{700});
-  // Each of the three faces was still released.
-  EXPECT_EQ(releases().size(), 10u);
+  {
+    FakeFontLibrary fake({.faces = {face(0, 300), sameAsFirst, face(1)}});
+    ASSERT_TRUE(readFontBytes(fake.library(), "/sys/a.ttc", kBytes, table));
+    EXPECT_EQ(filedPostScripts(table), (std::vector<std::string>{"PS0", "PS1"}));
+    EXPECT_EQ(table.at("Fam0").at("PS0")->Weight, FontWeight{700});
+    // Each of the three faces was still released, the replaced one too.
+    EXPECT_EQ(fake.faults(), kReleasedInOrder);
+    EXPECT_EQ(fake.released(), 10u);
+  }
 
   // The same pair from a file read later wins, with that file's path; a face of another
   // pair from the earlier file stays.
-  testing::scriptFontSet({.faces = {face(0, 500)}});
-  ASSERT_TRUE(readFontBytes("/user/b.ttf", kBytes, table));
+  FakeFontLibrary fake({.faces = {face(0, 500)}});
+  ASSERT_TRUE(readFontBytes(fake.library(), "/user/b.ttf", kBytes, table));
   EXPECT_EQ(filedPostScripts(table), (std::vector<std::string>{"PS0", "PS1"}));
   EXPECT_EQ(table.at("Fam0").at("PS0")->Path, "/user/b.ttf");
   EXPECT_EQ(table.at("Fam0").at("PS0")->FileName, "b.ttf");
@@ -219,9 +201,9 @@ TEST(ReadFontBytes, FileNameFollowsTheLastSeparator) {
   };
   for (const auto& path : paths) {
     SCOPED_TRACE(path);
-    testing::scriptFontSet({.faces = {face(0)}});
+    FakeFontLibrary fake({.faces = {face(0)}});
     FontFamilyTable table;
-    ASSERT_TRUE(readFontBytes(path, kBytes, table));
+    ASSERT_TRUE(readFontBytes(fake.library(), path, kBytes, table));
     const FontRecord& info = *table.at("Fam0").at("PS0");
     EXPECT_EQ(info.FileName, "a.b.ttf");
     EXPECT_EQ(info.FontName, "a.b");
@@ -233,12 +215,13 @@ TEST(readFontFile, ReadsTheWholeFile) {
   TempDir dir;
   std::string contents(100'000, 'x');
   std::string path = dir.file("big.ttf", contents);
-  testing::scriptFontSet({.faces = {face(0)}});
+  FakeFontLibrary fake({.faces = {face(0)}});
   FontFamilyTable table;
 
-  ASSERT_TRUE(readFontFile(path, table));
+  ASSERT_TRUE(readFontFile(fake.library(), path, table));
 
-  EXPECT_EQ(testing::calls().front(), "openFontSet(100000)");
+  EXPECT_EQ(fake.openedSizes(), std::vector<std::uint64_t>{100'000});
+  EXPECT_EQ(fake.faults(), kReleasedInOrder);
   EXPECT_EQ(table.at("Fam0").at("PS0")->Path, path);
   EXPECT_EQ(table.at("Fam0").at("PS0")->FileName, "big.ttf");
 }
@@ -256,15 +239,15 @@ TEST(readFontFile, UnreadableOrEmptyFileFilesNothingAndCallsNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    testing::scriptFontSet({.faces = {face(0)}});
+    FakeFontLibrary fake({.faces = {face(0)}});
     FontFamilyTable table;
 
-    auto result = readFontFile(c.path, table);
+    auto result = readFontFile(fake.library(), c.path, table);
 
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().text, c.error);
     EXPECT_TRUE(table.empty());
-    EXPECT_TRUE(testing::calls().empty());
+    EXPECT_EQ(fake.calls(), 0u);
   }
 }
 

@@ -1,6 +1,7 @@
-// Move-only owners for what the font library hands out, for C++ callers: each releases its
-// handle with the matching free function when it goes. Declared in the order of acquisition,
-// they release strings before their face and faces before their set.
+// Move-only owners for what the font library hands out, for C++ code that links the library
+// and calls its functions by name (its own tests, the bench): each releases its handle with
+// the matching free function when it goes. Declared in the order of acquisition, they release
+// strings before their face and faces before their set.
 #pragma once
 
 #include <memory>

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "font_records/font_file_reader.h"
+#include "font_records/vletfont_library.h"
 
 namespace vlet {
 namespace {
@@ -36,7 +37,7 @@ Result<void> readFontFiles(const std::vector<std::string>& paths, records::FontF
     try {
       // A broken file is left out without a word: its error is not for the client. A process
       // out of descriptors is another matter: every file after would fail too.
-      auto read = records::readFontFile(paths[i], perFile[i]);
+      auto read = records::readFontFile(records::vletfontLibrary(), paths[i], perFile[i]);
       if (!read && read.error().kind == ErrorKind::kOutOfResources) {
         starved[i] = read.error();
         stop = true;

@@ -1,122 +1,201 @@
-// The fake font library: handles are small heap objects so that a leak or a double release
-// shows up under the sanitizers, and every call is logged by name.
+// The fake font library. Every object it hands out stays in its account until the fake goes,
+// so an address is never handed out twice and a stale handle is always told from a live one;
+// the objects not yet released form a stack, and a release is checked against its top.
 #include "font_records/testing/fake_font_library.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
-#include "fontset/fontset.h"
-
-struct FontSet {
-  int unused = 0;
-};
-
-struct Typeface {
-  std::size_t index;
-};
-
 namespace vlet::records::testing {
+
+struct FakeFontLibrary::Account {
+  enum class Kind { kSet, kFace, kString };
+  struct Object {
+    Kind kind;
+    std::string name;       // "set", "face <index>", or a string's text
+    std::size_t index = 0;  // of a face in the script
+    std::string text{};     // of a string; its handle points at it
+    void* handle() { return kind == Kind::kString ? text.data() : static_cast<void*>(this); }
+  };
+
+  FakeFontSet script;
+  std::size_t calls = 0;
+  std::vector<std::uint64_t> openedSizes{};
+  std::string lastQuery{};
+  std::size_t released = 0;
+  std::vector<std::string> faults{};
+  std::vector<std::unique_ptr<Object>> obtained{};  // everything handed out, in order
+  std::vector<Object*> held{};                      // what is not yet released, in order
+};
+
 namespace {
 
-FakeFontSet& script() {
-  static FakeFontSet current;
-  return current;
+using Account = FakeFontLibrary::Account;
+using Kind = Account::Kind;
+using Object = Account::Object;
+
+Account* live = nullptr;
+
+Account& account() {
+  if (live == nullptr) {
+    std::fputs("fake font library called while no FakeFontLibrary lives\n", stderr);
+    std::abort();
+  }
+  ++live->calls;
+  return *live;
 }
 
-std::vector<std::string>& log() {
-  static std::vector<std::string> entries;
-  return entries;
+Account& query(std::string call) {
+  Account& a = account();
+  a.lastQuery = std::move(call);
+  return a;
 }
 
-void record(std::string call) { log().push_back(std::move(call)); }
-
-std::string withIndex(const char* name, std::size_t index) {
-  return std::string(name) + "(" + std::to_string(index) + ")";
+// Hands out a new object and returns its handle.
+void* obtain(Account& a, Object object) {
+  auto& added = a.obtained.emplace_back(std::make_unique<Object>(std::move(object)));
+  a.held.push_back(added.get());
+  return added->handle();
 }
 
-char* copyName(const std::optional<std::string>& name) {
+// The held object of kind behind handle, or null after noting the fault.
+Object* find(Account& a, const void* handle, Kind kind, const char* function) {
+  if (handle == nullptr) {
+    a.faults.push_back(std::string("null passed to ") + function);
+    return nullptr;
+  }
+  auto it = std::ranges::find_if(
+      a.held, [&](Object* o) { return o->kind == kind && o->handle() == handle; });
+  if (it != a.held.end()) return *it;
+  a.faults.push_back(std::string(function) + " given a handle not held");
+  return nullptr;
+}
+
+void release(const void* handle, Kind kind, const char* function) {
+  Account& a = account();
+  Object* object = find(a, handle, kind, function);
+  if (object == nullptr) return;
+  if (object != a.held.back())
+    a.faults.push_back(object->name + " released before " + a.held.back()->name);
+  std::erase(a.held, object);
+  ++a.released;
+}
+
+std::string withIndex(const char* function, std::size_t index) {
+  return std::string(function) + "(" + std::to_string(index) + ")";
+}
+
+// The scripted face behind a typeface handle, or null after noting the fault.
+const FakeFace* scriptedFace(Account& a, TypefaceHandle face, const char* function) {
+  a.lastQuery = function;
+  Object* object = find(a, face, Kind::kFace, function);
+  if (object == nullptr) return nullptr;
+  a.lastQuery = withIndex(function, object->index);
+  return &a.script.faces[object->index];
+}
+
+char* obtainName(Account& a, const std::optional<std::string>& name) {
   if (!name) return nullptr;
-  auto* copy = static_cast<char*>(std::malloc(name->size() + 1));
-  std::memcpy(copy, name->c_str(), name->size() + 1);
-  return copy;
+  return static_cast<char*>(obtain(a, Object{.kind = Kind::kString, .name = *name, .text = *name}));
 }
 
-const FakeFace& faceOf(TypefaceHandle face) { return script().faces.at(face->index); }
-
-}  // namespace
-
-void scriptFontSet(FakeFontSet next) {
-  script() = std::move(next);
-  log().clear();
+FontSetHandle openFontSet(const void* bytes, std::uint64_t size) {
+  auto& a = query("openFontSet");
+  a.openedSizes.push_back(size);
+  if (bytes == nullptr || a.script.openFails) return nullptr;
+  // The library's own types stay undefined here: a handle is an address that is only
+  // compared, never read through.
+  return static_cast<FontSetHandle>(obtain(a, Object{.kind = Kind::kSet, .name = "set"}));
 }
 
-std::vector<std::string> calls() { return log(); }
-
-}  // namespace vlet::records::testing
-
-using vlet::records::testing::faceOf;
-using vlet::records::testing::record;
-using vlet::records::testing::script;
-using vlet::records::testing::withIndex;
-
-extern "C" {
-
-FontSetHandle openFontSet(const void* bytes, uint64_t size) {
-  record("openFontSet(" + std::to_string(size) + ")");
-  if (bytes == nullptr || script().openFails) return nullptr;
-  return new FontSet;
+std::int32_t getTypefaceCount(FontSetHandle set) {
+  auto& a = query("getTypefaceCount");
+  if (find(a, set, Kind::kSet, "getTypefaceCount") == nullptr) return 0;
+  return a.script.count.value_or(static_cast<std::int32_t>(a.script.faces.size()));
 }
 
-int32_t getTypefaceCount(FontSetHandle /*set*/) {
-  record("getTypefaceCount");
-  return script().count.value_or(static_cast<int32_t>(script().faces.size()));
-}
-
-TypefaceHandle getTypeface(FontSetHandle /*set*/, uint64_t index) {
-  record(withIndex("getTypeface", index));
-  if (index >= script().faces.size() || script().faces[index].missing) return nullptr;
-  return new Typeface{index};
+TypefaceHandle getTypeface(FontSetHandle set, std::uint64_t index) {
+  auto& a = query(withIndex("getTypeface", index));
+  if (find(a, set, Kind::kSet, "getTypeface") == nullptr) return nullptr;
+  if (index >= a.script.faces.size() || a.script.faces[index].missing) return nullptr;
+  Object face{.kind = Kind::kFace, .name = "face " + std::to_string(index), .index = index};
+  return static_cast<TypefaceHandle>(obtain(a, std::move(face)));
 }
 
 char* getFontPostscriptName(TypefaceHandle face) {
-  record(withIndex("getFontPostscriptName", face->index));
-  return vlet::records::testing::copyName(faceOf(face).postScript);
+  auto& a = account();
+  const FakeFace* scripted = scriptedFace(a, face, "getFontPostscriptName");
+  return scripted ? obtainName(a, scripted->postScript) : nullptr;
 }
 
 char* getFontFamilyName(TypefaceHandle face) {
-  record(withIndex("getFontFamilyName", face->index));
-  return vlet::records::testing::copyName(faceOf(face).family);
+  auto& a = account();
+  const FakeFace* scripted = scriptedFace(a, face, "getFontFamilyName");
+  return scripted ? obtainName(a, scripted->family) : nullptr;
 }
 
-int32_t getFontWeight(TypefaceHandle face) {
-  record(withIndex("getFontWeight", face->index));
-  return faceOf(face).weight;
+std::int32_t getFontWeight(TypefaceHandle face) {
+  const FakeFace* scripted = scriptedFace(account(), face, "getFontWeight");
+  return scripted ? scripted->weight : 0;
 }
 
-int32_t getFontWidth(TypefaceHandle face) {
-  record(withIndex("getFontWidth", face->index));
-  return faceOf(face).width;
+std::int32_t getFontWidth(TypefaceHandle face) {
+  const FakeFace* scripted = scriptedFace(account(), face, "getFontWidth");
+  return scripted ? scripted->width : 0;
 }
 
-int32_t getFontItalic(TypefaceHandle face) {
-  record(withIndex("getFontItalic", face->index));
-  return faceOf(face).italic;
+std::int32_t getFontItalic(TypefaceHandle face) {
+  const FakeFace* scripted = scriptedFace(account(), face, "getFontItalic");
+  return scripted ? scripted->italic : 0;
 }
 
-void freeString(char* text) {
-  record(std::string("freeString(") + (text ? text : "null") + ")");
-  std::free(text);
+void freeString(char* text) { release(text, Kind::kString, "freeString"); }
+void freeTypeface(TypefaceHandle face) { release(face, Kind::kFace, "freeTypeface"); }
+void freeFontSet(FontSetHandle set) { release(set, Kind::kSet, "freeFontSet"); }
+
+constexpr FontLibrary kFakeLibrary{
+    .openFontSet = &openFontSet,
+    .getTypefaceCount = &getTypefaceCount,
+    .getTypeface = &getTypeface,
+    .getFontPostscriptName = &getFontPostscriptName,
+    .getFontFamilyName = &getFontFamilyName,
+    .getFontWeight = &getFontWeight,
+    .getFontWidth = &getFontWidth,
+    .getFontItalic = &getFontItalic,
+    .freeString = &freeString,
+    .freeTypeface = &freeTypeface,
+    .freeFontSet = &freeFontSet,
+};
+
+}  // namespace
+
+FakeFontLibrary::FakeFontLibrary(FakeFontSet script)
+    : account_(std::make_unique<Account>(Account{.script = std::move(script)})) {
+  if (live != nullptr) {
+    std::fputs("a second FakeFontLibrary while one lives\n", stderr);
+    std::abort();
+  }
+  live = account_.get();
 }
 
-void freeTypeface(TypefaceHandle face) {
-  record(face ? withIndex("freeTypeface", face->index) : "freeTypeface(null)");
-  delete face;
+FakeFontLibrary::~FakeFontLibrary() { live = nullptr; }
+
+const FontLibrary& FakeFontLibrary::library() const { return kFakeLibrary; }
+
+std::size_t FakeFontLibrary::calls() const { return account_->calls; }
+
+std::vector<std::uint64_t> FakeFontLibrary::openedSizes() const { return account_->openedSizes; }
+
+std::string FakeFontLibrary::lastQuery() const { return account_->lastQuery; }
+
+std::size_t FakeFontLibrary::released() const { return account_->released; }
+
+std::vector<std::string> FakeFontLibrary::faults() const {
+  std::vector<std::string> faults = account_->faults;
+  for (const Object* object : account_->held) faults.push_back(object->name + " never released");
+  return faults;
 }
 
-void freeFontSet(FontSetHandle set) {
-  record(set ? "freeFontSet" : "freeFontSet(null)");
-  delete set;
-}
-
-}  // extern "C"
+}  // namespace vlet::records::testing

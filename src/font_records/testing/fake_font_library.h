@@ -1,12 +1,17 @@
-// A scriptable stand-in for the font library, for tests of the code that drives it. It
-// exports the same eleven C functions, serves the faces a test scripts, can fail at any step,
-// and records every call in order. One script at a time; not for use from several threads.
+// A scriptable stand-in for the font library, for tests of the code that drives it: a
+// FontLibrary table that serves the faces a test scripts, can fail at any step, and keeps
+// account of what it handed out, so a test can check that all of it came back, last obtained
+// first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "font_records/font_library.h"
 
 namespace vlet::records::testing {
 
@@ -27,12 +32,40 @@ struct FakeFontSet {
   std::vector<FakeFace> faces{};
 };
 
-// Replaces the script and clears the call log.
-void scriptFontSet(FakeFontSet script);
+// Serves its script through library() for as long as it lives. The table's functions are
+// plain functions with nowhere to keep a fake of their own, so they reach the live fake
+// through one process-wide pointer: one fake at a time, used from one thread.
+class FakeFontLibrary {
+ public:
+  explicit FakeFontLibrary(FakeFontSet script);
+  ~FakeFontLibrary();
+  FakeFontLibrary(const FakeFontLibrary&) = delete;
+  FakeFontLibrary& operator=(const FakeFontLibrary&) = delete;
 
-// The calls since the last script, e.g. "openFontSet(4)", "getTypeface(1)",
-// "getFontPostscriptName(1)", "freeString(Fam1)", "freeTypeface(1)", "freeFontSet".
-// A string is named by its text, a face by its index.
-std::vector<std::string> calls();
+  const FontLibrary& library() const;
+
+  // How many calls the table's functions received, releases included.
+  std::size_t calls() const;
+  // The byte count of each openFontSet call, in call order.
+  std::vector<std::uint64_t> openedSizes() const;
+  // The last call that asked the library something rather than releasing, with its face
+  // index where it has one: "openFontSet", "getTypefaceCount", "getTypeface(1)",
+  // "getFontFamilyName(1)". It tells where the reading stopped. Empty before any call.
+  std::string lastQuery() const;
+  // How many objects were given back.
+  std::size_t released() const;
+  // Every breach of the library's ownership rules, in the order seen, then every object
+  // still held: "face 1 released before PS1" (a release of anything but the last obtained
+  // object still held), "null passed to freeString", "getFontWeight given a handle not held"
+  // (never obtained, or already released), "face 0 never released". Objects are named
+  // "set", "face <index>", or a string by its text. Empty when everything obtained was
+  // released, last obtained first.
+  std::vector<std::string> faults() const;
+
+  struct Account;  // what the table's functions keep track of
+
+ private:
+  std::unique_ptr<Account> account_;
+};
 
 }  // namespace vlet::records::testing
