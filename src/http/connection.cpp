@@ -9,6 +9,7 @@
 #include <chrono>
 #include <limits>
 
+#include "base/thread_priority.h"
 #include "http/dispatch.h"
 #include "http/file_sender.h"
 #include "http/wire.h"
@@ -173,6 +174,7 @@ void Connection::runBlocking(const Route& route, Request request) {
 // an exception: the handler's failures stop at runHandler, and handing back takes only memory
 // set aside beforehand.
 void Connection::work(const Route& route, const Request& request) noexcept {
+  lowerThreadPriority();
   Outcome outcome = runHandler(route, request);
   try {
     HandBack handBack{shared_from_this(), std::move(outcome),
