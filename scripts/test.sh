@@ -16,7 +16,7 @@ ctest --test-dir "$build-address" --output-on-failure -j"$(nproc)"
 # The server and its connections, the font list's readers, the font library used from many
 # threads, and simultaneous starts racing for the instance lock.
 concurrent_targets=(vlet_http_server_test vlet_service_test vletfont_test)
-concurrent_tests='^(Server|ServerEdges|ServerLimits|ReadFontFiles|InstanceLock|FontSet)'
+concurrent_tests='^(Server[A-Za-z]*|ReadingPool|ReadFontFiles|InstanceLock)\.|^FontSetTest\.SetsOnDistinctThreads'
 echo "== ThreadSanitizer: the tests that run threads at once"
 for target in "${concurrent_targets[@]}"; do
   build_tree "$build-thread" "$target" -DVLET_WERROR=ON -DVLET_SANITIZE=thread

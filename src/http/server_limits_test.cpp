@@ -72,10 +72,10 @@ TEST(ServerLimits, UnfinishedHeadsShareOneBudget) {
   EXPECT_GE(refused, 1);
   EXPECT_EQ(answered + refused, kClients);
   EXPECT_EQ(server.server().counters().headBytes, 0u);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // The test's own share of the peak (the head it sends, the replies) is small beside that.
-  // (AddressSanitizer keeps freed blocks aside and pads every block, so under it the resident
-  // figure says nothing about what the server holds.)
+  // (The sanitizers' allocators keep freed blocks aside and pad or shadow every block, so
+  // under them the resident figure says nothing about what the server holds.)
   EXPECT_LT(statusKiB("VmHWM") - before, 8u << 10) << "KiB more at the peak than before";
 #endif
 }
