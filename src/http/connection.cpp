@@ -12,7 +12,7 @@
 #include "base/thread_priority.h"
 #include "http/dispatch.h"
 #include "http/file_sender.h"
-#include "http/wire.h"
+#include "http/response_head.h"
 
 namespace vlet::http {
 namespace {

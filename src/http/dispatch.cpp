@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "http/pathclean.h"
+#include "http/path_cleaning.h"
 
 namespace vlet::http {
 namespace {

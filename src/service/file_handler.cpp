@@ -8,7 +8,7 @@
 #include "discovery/font_lookup.h"
 #include "http/content_sniffing.h"
 #include "http/query_string.h"
-#include "service/conventions.h"
+#include "service/response_forms.h"
 
 namespace vlet {
 

@@ -1,7 +1,7 @@
 #include "service/list_handler.h"
 
 #include "discovery/font_files.h"
-#include "service/conventions.h"
+#include "service/response_forms.h"
 #include "service/font_list.h"
 
 namespace vlet {

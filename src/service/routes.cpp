@@ -1,6 +1,6 @@
 #include "service/routes.h"
 
-#include "service/conventions.h"
+#include "service/response_forms.h"
 #include "service/file_handler.h"
 #include "service/list_handler.h"
 #include "service/version_handler.h"

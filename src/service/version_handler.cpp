@@ -1,7 +1,7 @@
 #include "service/version_handler.h"
 
 #include "font_records/json_string.h"
-#include "service/conventions.h"
+#include "service/response_forms.h"
 
 namespace vlet {
 

@@ -1,4 +1,4 @@
-#include "service/conventions.h"
+#include "service/response_forms.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "http/wire.h"
+#include "http/response_head.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "http/pathclean.h"
+#include "http/path_cleaning.h"
 
 #include <gtest/gtest.h>
 

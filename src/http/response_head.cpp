@@ -1,5 +1,5 @@
 // Formatting a response head.
-#include "http/wire.h"
+#include "http/response_head.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // Path decoding, cleaning and escaping for the route table.
-#include "http/pathclean.h"
+#include "http/path_cleaning.h"
 
 #include <vector>
 
