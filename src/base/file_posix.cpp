@@ -11,17 +11,12 @@
 #include <utility>
 
 #include "base/file.h"
+#include "base/system_error.h"
 
 namespace vlet {
 namespace {
 
 std::string cause() { return std::strerror(errno); }
-
-// Failures that say nothing about the file: the process or the system ran out of something.
-ErrorKind kindOf(int error) {
-  return error == EMFILE || error == ENFILE || error == ENOMEM ? ErrorKind::kOutOfResources
-                                                               : ErrorKind::kOther;
-}
 
 // Owns a descriptor until it is handed over; closes it on every other way out.
 struct PendingDescriptor {
@@ -58,14 +53,14 @@ Result<File> File::openReadOnly(const std::string& path) {
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return fail("open " + path + ": " + cause(), kindOf(errno));
+  if (fd < 0) return failSystem("open " + path, errno);
   PendingDescriptor pending{fd};
   struct stat status {};
-  if (::fstat(fd, &status) != 0) return fail("open " + path + ": " + cause(), kindOf(errno));
+  if (::fstat(fd, &status) != 0) return failSystem("open " + path, errno);
   if (!S_ISREG(status.st_mode)) return fail("open " + path + ": not a regular file");
   int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-    return fail("open " + path + ": " + cause(), kindOf(errno));
+    return failSystem("open " + path, errno);
   return File(pending.release());
 }
 
@@ -151,7 +146,7 @@ Result<void> createCompleteFile(const std::string& path, std::span<const std::by
   // mkstemp creates the temporary file with permission 0600.
   std::string temporary = path + ".XXXXXX";
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return fail("create " + path + ": " + cause(), kindOf(errno));
+  if (fd < 0) return failSystem("create " + path, errno);
   File file(fd);
   struct RemoveTemporary {
     const std::string& name;
@@ -164,8 +159,7 @@ Result<void> createCompleteFile(const std::string& path, std::span<const std::by
   if (::fsync(fd) != 0) return fail("write " + path + ": " + cause());
   file.close();
   // A hard link, unlike rename, never replaces a file that took the name meanwhile.
-  if (::link(temporary.c_str(), path.c_str()) != 0)
-    return fail("create " + path + ": " + cause(), kindOf(errno));
+  if (::link(temporary.c_str(), path.c_str()) != 0) return failSystem("create " + path, errno);
   return {};
 }
 

@@ -16,6 +16,7 @@
 
 #include "base/file.h"
 #include "base/mapped_file.h"
+#include "base/system_error.h"
 
 namespace vlet {
 namespace {
@@ -87,9 +88,8 @@ Result<MappedFile> MappedFile::open(const std::string& path) {
   void* data = ::mmap(nullptr, static_cast<std::size_t>(*size), PROT_READ, MAP_PRIVATE,
                       static_cast<int>(file->native()), 0);
   if (data == MAP_FAILED) {
-    // No address space or no mappings left: the process's limit, not the file's fault.
-    ErrorKind kind = errno == ENOMEM ? ErrorKind::kOutOfResources : ErrorKind::kOther;
-    return fail("map " + path + ": " + std::strerror(errno), kind);
+    // ENOMEM here is the process's address space or mapping count, not the file's fault.
+    return failSystem("map " + path, errno);
   }
   mapped.data_ = data;
   mapped.size_ = static_cast<std::size_t>(*size);

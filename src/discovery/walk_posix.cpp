@@ -8,19 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/system_error.h"
 #include "discovery/walk_host.h"
 
 namespace vlet::discovery::host {
 namespace {
 
 std::string cause(int error) { return std::strerror(error); }
-
-// Failures that say nothing about the directory: the process or the system ran out of
-// something.
-ErrorKind kindOf(int error) {
-  return error == EMFILE || error == ENFILE || error == ENOMEM ? ErrorKind::kOutOfResources
-                                                               : ErrorKind::kOther;
-}
 
 DIR* native(const Directory& directory) { return static_cast<DIR*>(directory.get()); }
 
@@ -55,12 +49,12 @@ Result<Directory> openDirectoryAt(int at, const std::string& name, const std::st
   do {
     fd = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | linkFlag | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return fail("open " + path + ": " + cause(errno), kindOf(errno));
+  if (fd < 0) return failSystem("open " + path, errno);
   DIR* stream = ::fdopendir(fd);
   if (stream == nullptr) {
     int error = errno;
     ::close(fd);
-    return fail("open " + path + ": " + cause(error), kindOf(error));
+    return failSystem("open " + path, error);
   }
   return Directory(stream);
 }
@@ -85,7 +79,7 @@ Result<std::vector<ListedEntry>> readDirectory(Directory& directory, const std::
     errno = 0;
     const dirent* entry = ::readdir(native(directory));
     if (entry == nullptr) {
-      if (errno != 0) return fail("read directory " + path + ": " + cause(errno), kindOf(errno));
+      if (errno != 0) return failSystem("read directory " + path, errno);
       return entries;
     }
     std::string name = entry->d_name;
@@ -98,7 +92,7 @@ Result<std::vector<ListedEntry>> readDirectory(Directory& directory, const std::
     if (::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
       int error = errno;
       std::string text = "stat " + path + "/" + name + ": " + cause(error);
-      entries.push_back({std::move(name), fail(std::move(text), kindOf(error))});
+      entries.push_back({std::move(name), fail(std::move(text), kindOfSystemError(error))});
       continue;
     }
     entries.push_back({std::move(name), S_ISDIR(status.st_mode)});
