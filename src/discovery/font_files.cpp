@@ -2,8 +2,6 @@
 // the font directories afresh on every call; nothing is cached.
 #include "discovery/font_files.h"
 
-#include <optional>
-
 #include "base/unicode.h"
 #include "discovery/font_directories.h"
 #include "discovery/walk.h"
@@ -27,19 +25,14 @@ bool isFontFile(std::string_view text) {
 
 Result<std::vector<std::string>> listFontFiles() {
   std::vector<std::string> files;
-  std::optional<Error> starved;
   for (const std::string& directory : getFontDirectories()) {
-    walk(directory, [&](const WalkEntry& entry) {
-      if (isOutOfResources(entry)) {
-        starved = *entry.error;
-        return WalkStep::kStop;
-      }
+    auto walked = walk(directory, [&](const WalkEntry& entry) {
       if (entry.error == nullptr && !entry.isDirectory && isFontFile(entry.path)) {
         files.emplace_back(entry.path);
       }
       return WalkStep::kContinue;
     });
-    if (starved) return std::unexpected(*starved);
+    if (!walked) return std::unexpected(walked.error());
   }
   return files;
 }

@@ -41,8 +41,9 @@ std::optional<std::string> listedFullPath(std::string_view name) {
   if (name.find('\0') != std::string_view::npos || !isFontFile(name)) return std::nullopt;
   for (const std::string& directory : getFontDirectories()) {
     auto root = makeAbsolute(directory);
-    auto below = pathBelow(name, directory);
-    if (!root || !below || !onlyRealDirectoriesBelow(*root, *below)) continue;
+    if (!root) continue;
+    auto below = pathBelow(name, *root);
+    if (!below || !onlyRealDirectoriesBelow(*root, *below)) continue;
     std::string path = joinPath({*root, *below});
     if (host::isRegularFileFollowingLinks(path)) return path;
   }
@@ -89,14 +90,9 @@ class Search {
 
 Result<std::string> find(std::string_view name) {
   Search search(name);
-  std::optional<Error> starved;
   for (const std::string& directory : getFontDirectories()) {
-    walk(directory, [&](const WalkEntry& entry) {
-      if (!isOutOfResources(entry)) return search.consider(entry);
-      starved = *entry.error;
-      return WalkStep::kStop;
-    });
-    if (starved) return std::unexpected(*starved);
+    auto walked = walk(directory, [&](const WalkEntry& entry) { return search.consider(entry); });
+    if (!walked) return std::unexpected(walked.error());
     if (search.exact()) return *search.exact();
   }
   if (search.bestPartial()) return *search.bestPartial();

@@ -2,6 +2,7 @@
 #include "discovery/walk.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "discovery/host_path.h"
@@ -48,10 +49,19 @@ class Walker {
     walkOpenDirectory(*directory, Place{root, root, cleanPath(root), name}, 0);
   }
 
+  // The error that ended the walk early because the process ran out of descriptors or memory.
+  const std::optional<Error>& starved() const { return starved_; }
+
  private:
-  // False when the visitor asked to stop.
+  // False when the walk is to stop: the visitor asked to, or the process ran out of
+  // something, so that the walk from here on would see less than is there.
   bool report(std::string_view path, std::string_view name, bool isDirectory, const Error* error) {
     if (stopped_) return false;
+    if (error != nullptr && error->kind == ErrorKind::kOutOfResources) {
+      starved_ = *error;
+      stopped_ = true;
+      return false;
+    }
     if (visit_(WalkEntry{path, name, isDirectory, error}) == WalkStep::kStop) stopped_ = true;
     return !stopped_;
   }
@@ -100,10 +110,16 @@ class Walker {
 
   const WalkVisitor& visit_;
   bool stopped_ = false;
+  std::optional<Error> starved_;
 };
 
 }  // namespace
 
-void walk(const std::string& root, const WalkVisitor& visit) { Walker(visit).walkRoot(root); }
+Result<void> walk(const std::string& root, const WalkVisitor& visit) {
+  Walker walker(visit);
+  walker.walkRoot(root);
+  if (walker.starved()) return std::unexpected(*walker.starved());
+  return {};
+}
 
 }  // namespace vlet::discovery

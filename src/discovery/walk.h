@@ -23,22 +23,18 @@ struct WalkEntry {
 
 enum class WalkStep { kContinue, kStop };
 
-// Whether the walk failed at entry because the process ran out of descriptors or memory: then
-// the walk saw less than is there, and what it found (or did not find) is no answer.
-inline bool isOutOfResources(const WalkEntry& entry) {
-  return entry.error != nullptr && entry.error->kind == ErrorKind::kOutOfResources;
-}
-
 using WalkVisitor = std::function<WalkStep(const WalkEntry&)>;
 
 // Visits root, then every entry below it: the names of each directory are read in full and
 // sorted by their bytes, and each subdirectory's subtree is visited at its place in that order
 // (depth first, a directory before its contents). A root that links to a directory is
 // followed; below the root, links are visited as entries that are not directories and never
-// entered. Every error goes to the visitor and the
-// walk goes on; it ends early only when the visitor returns kStop. There is no limit on depth
-// or on the number of entries. One walk holds at most 33 directory handles open at a time,
-// however deep the tree; paths are reported in full, so their length is bounded by the host.
-void walk(const std::string& root, const WalkVisitor& visit);
+// entered. Errors about an entry go to the visitor and the walk goes on; it ends early when the
+// visitor returns kStop, and when the process runs out of descriptors or memory: then the
+// walk would see less than is there, so it fails with that error (kind kOutOfResources)
+// instead of reporting it, and succeeds in every other case. There is no limit on depth or on
+// the number of entries. One walk holds at most 33 directory handles open at a time, however
+// deep the tree; paths are reported in full, so their length is bounded by the host.
+[[nodiscard]] Result<void> walk(const std::string& root, const WalkVisitor& visit);
 
 }  // namespace vlet::discovery

@@ -19,7 +19,7 @@ using testing::TempTree;
 std::vector<std::string> record(const std::string& root, const TempTree& tree,
                                 std::size_t stopAfter = 0) {
   std::vector<std::string> lines;
-  walk(root, [&](const WalkEntry& entry) {
+  auto walked = walk(root, [&](const WalkEntry& entry) {
     std::string path(entry.path);
     if (path.starts_with(tree.root())) path = "~" + path.substr(tree.root().size());
     if (entry.error != nullptr) {
@@ -30,6 +30,7 @@ std::vector<std::string> record(const std::string& root, const TempTree& tree,
     EXPECT_EQ(entry.name, entry.path.substr(entry.path.find_last_of('/') + 1));
     return lines.size() == stopAfter ? WalkStep::kStop : WalkStep::kContinue;
   });
+  EXPECT_TRUE(walked) << walked.error().text;
   return lines;
 }
 
@@ -75,18 +76,23 @@ TEST(Walk, FollowsARootThatLinksToADirectory) {
             (std::vector<std::string>{"F ~/filelink.ttf"}));
 }
 
-TEST(Walk, RunningOutOfDescriptorsIsReportedWithItsKind) {
+// Without descriptors the walk sees less than is there: it fails with that error, of its own
+// kind, instead of passing it to the visitor as an entry it could not read.
+TEST(Walk, RunningOutOfDescriptorsFailsTheWalk) {
   TempTree tree;
   tree.add("f/sub/a.ttf");
   std::vector<int> held;
   for (int fd; (fd = ::dup(0)) >= 0;) held.push_back(fd);
   std::vector<ErrorKind> kinds;
-  walk(tree.path("f"), [&](const WalkEntry& entry) {
+  auto walked = walk(tree.path("f"), [&](const WalkEntry& entry) {
     if (entry.error != nullptr) kinds.push_back(entry.error->kind);
     return WalkStep::kContinue;
   });
   for (int fd : held) ::close(fd);
-  EXPECT_EQ(kinds, std::vector<ErrorKind>{ErrorKind::kOutOfResources});
+  ASSERT_FALSE(walked);
+  EXPECT_EQ(walked.error().kind, ErrorKind::kOutOfResources);
+  EXPECT_EQ(walked.error().text, "open " + tree.path("f") + ": Too many open files");
+  EXPECT_EQ(kinds, std::vector<ErrorKind>{});
 }
 
 TEST(Walk, ReportsRootAsGivenAndJoinsChildrenCleanly) {
