@@ -42,9 +42,10 @@ Result<bool> viewRead(File& file, const std::string& path, std::size_t size,
   return true;
 }
 
-Result<void> viewMapped(const std::string& path,
+Result<void> viewMapped(const File& file, const std::string& path,
                         const std::function<void(std::span<const std::byte>)>& work) {
-  auto mapped = MappedFile::open(path);
+  // The file open already: opening its path again could meet another file by now.
+  auto mapped = MappedFile::map(file, path);
   if (!mapped) return std::unexpected(mapped.error());
   if (!mapped->guardedRead([&] { work(mapped->bytes()); }))
     return fail("read " + path + ": the file changed while it was read");
@@ -64,7 +65,7 @@ Result<void> viewWholeFile(const std::string& path,
     if (!read) return std::unexpected(read.error());
     if (*read) return {};
   }
-  return viewMapped(path, work);
+  return viewMapped(*file, path, work);
 }
 
 }  // namespace vlet

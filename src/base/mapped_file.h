@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/file.h"
 
 namespace vlet {
 
@@ -24,6 +25,9 @@ class MappedFile {
   // Maps the whole file as it is now. An empty file gives an empty mapping. Fails with
   // "open <path>: <cause>", "read <path>: <cause>" (status) or "map <path>: <cause>".
   [[nodiscard]] static Result<MappedFile> open(const std::string& path);
+  // The same for a file already open for reading, whose path names it in errors. The mapping
+  // stays valid after the file is closed.
+  [[nodiscard]] static Result<MappedFile> map(const File& file, const std::string& path);
 
   std::span<const std::byte> bytes() const { return {static_cast<const std::byte*>(data_), size_}; }
 

@@ -80,13 +80,17 @@ MappedFile::~MappedFile() {
 Result<MappedFile> MappedFile::open(const std::string& path) {
   auto file = File::openReadOnly(path);
   if (!file) return std::unexpected(file.error());
-  auto size = file->size();
+  return map(*file, path);
+}
+
+Result<MappedFile> MappedFile::map(const File& file, const std::string& path) {
+  auto size = file.size();
   if (!size) return fail("read " + path + ": " + size.error().text);
   MappedFile mapped;
   if (*size == 0) return mapped;
   installBusErrorHandler();
   void* data = ::mmap(nullptr, static_cast<std::size_t>(*size), PROT_READ, MAP_PRIVATE,
-                      static_cast<int>(file->native()), 0);
+                      static_cast<int>(file.native()), 0);
   if (data == MAP_FAILED) {
     // ENOMEM here is the process's address space or mapping count, not the file's fault.
     return failSystem("map " + path, errno);
