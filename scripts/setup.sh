@@ -22,11 +22,13 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-# build_tree FOLDER TARGET [CMAKE OPTION...]: configures FOLDER with the options and builds
-# TARGET there ("all" for everything).
+# build_tree FOLDER "TARGET..." [CMAKE OPTION...]: configures FOLDER with the options and
+# builds the targets named in the second argument there ("all" for everything).
 build_tree() {
-  local folder=$1 target=$2
+  local folder=$1
+  local -a targets
+  read -r -a targets <<<"$2"
   shift 2
   cmake -S "$root" -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$folder" -j"$(nproc)" --target "$target"
+  cmake --build "$folder" -j"$(nproc)" --target "${targets[@]}"
 }

@@ -15,10 +15,8 @@ ctest --test-dir "$build-address" --output-on-failure -j"$(nproc)"
 
 # The server and its connections, the font list's readers, the font library used from many
 # threads, and simultaneous starts racing for the instance lock.
-concurrent_targets=(vlet_http_server_test vlet_service_test vletfont_test)
+concurrent_targets="vlet_http_server_test vlet_service_test vletfont_test"
 concurrent_tests='^(Server[A-Za-z]*|ReadingPool|ReadFontFiles|InstanceLock)\.|^FontSetTest\.SetsOnDistinctThreads'
 echo "== ThreadSanitizer: the tests that run threads at once"
-for target in "${concurrent_targets[@]}"; do
-  build_tree "$build-thread" "$target" -DVLET_WERROR=ON -DVLET_SANITIZE=thread
-done
+build_tree "$build-thread" "$concurrent_targets" -DVLET_WERROR=ON -DVLET_SANITIZE=thread
 ctest --test-dir "$build-thread" --output-on-failure -j"$(nproc)" -R "$concurrent_tests"
