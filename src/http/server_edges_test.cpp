@@ -126,9 +126,11 @@ TEST(ServerEdges, BacksOffWhileDescriptorsRunOut) {
     waiting.connect(server.port());  // completes in the backlog; accepting it fails
     waitFor([&] { return waitedOut() >= 1; });
     // Failures counted from here on come after the first pause at the earliest. A server that
-    // retried at once would fail thousands of times in the span the pauses take.
-    const std::uint64_t seen = waitedOut();
+    // retried at once would fail thousands of times in the span the pauses take. The clock is
+    // read before the count: read after it, a pause of this thread between the two would let
+    // one of the counted failures happen before the start of the measured span.
     const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t seen = waitedOut();
     waitFor([&] { return waitedOut() >= seen + 4; });
     EXPECT_GE(std::chrono::steady_clock::now() - start, 10ms + 20ms + 40ms);
   }
