@@ -10,17 +10,21 @@ packages=(build-essential cmake pkg-config git libboost-dev libssl-dev libfreety
   libutf8proc-dev libgtest-dev libgmock-dev python3 python3-fonttools valgrind
   fonts-dejavu-core)
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
+# install_packages NAME...: installs those of the Debian packages that are missing.
+install_packages() {
+  local -a missing=()
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
   echo "installing: ${missing[*]}"
-  sudo_cmd=()
+  local -a sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+}
+install_packages "${packages[@]}"
 
 # build_tree FOLDER "TARGET..." [CMAKE OPTION...]: configures FOLDER with the options and
 # builds the targets named in the second argument there ("all" for everything).

@@ -4,8 +4,9 @@
 
 namespace vlet {
 
-// Lowers the calling thread's scheduling priority, once; later calls do nothing. Threads it
-// starts afterwards inherit the lower priority. Failure is harmless and ignored.
+// Lowers the calling thread's scheduling priority, once; later calls do nothing. Whether
+// threads it starts afterwards inherit the lower priority depends on the host, so each thread
+// that is to run lower calls it itself. Failure is harmless and ignored.
 void lowerThreadPriority();
 
 }  // namespace vlet

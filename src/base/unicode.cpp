@@ -1,8 +1,6 @@
 // UTF-8 decoding follows RFC 3629: no overlong forms, no surrogates, nothing past U+10FFFF.
 #include "base/unicode.h"
 
-#include <utf8proc.h>
-
 namespace vlet::unicode {
 namespace {
 
@@ -56,8 +54,7 @@ std::string toLowerSimple(std::string_view text) {
   out.reserve(text.size());
   while (!text.empty()) {
     Decoded d = decodeFirst(text);
-    appendUtf8(out,
-               static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(d.codePoint))));
+    appendUtf8(out, toLowerSimple(d.codePoint));
     text.remove_prefix(d.length);
   }
   return out;

@@ -26,6 +26,9 @@ Decoded decodeLast(std::string_view text);
 // Each code point mapped by Unicode's simple lower-case mapping, independent of locale;
 // each ill-formed byte becomes U+FFFD.
 std::string toLowerSimple(std::string_view text);
+// One code point's simple lower-case mapping; itself when it has none. Each host has its own
+// source of the mapping (unicode_lower_posix.cpp, unicode_lower_windows.cpp).
+char32_t toLowerSimple(char32_t codePoint);
 
 // True for code points with the Unicode White_Space property.
 bool isWhiteSpace(char32_t codePoint);

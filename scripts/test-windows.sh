@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Set up, cross-build the Windows host with mingw-w64 (the service, its font library DLL and
+# every test), and run every test under Wine.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+# The cross compiler, Wine, and GoogleTest's sources to build with that compiler; the Linux
+# packages above stay, for utf8proc (the lower-case table is made from it) and the tools.
+install_packages g++-mingw-w64-x86-64-posix wine64 googletest
+
+folder=${VLET_WINDOWS_BUILD_DIR:-$build-windows}
+# A Wine prefix of the build's own, quiet, without the .NET and HTML engines it would offer
+# to download.
+export WINEPREFIX=$folder/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+
+echo "== Windows build under Wine: every test"
+build_tree "$folder" all -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DVLET_WERROR=ON
+mkdir -p "$WINEPREFIX"
+# One Wine server for the whole run, so that each test program starts in a moment; it ends
+# with the run.
+"$wine" wineboot --init >/dev/null 2>&1
+wineserver -p
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+ctest --test-dir "$folder" --output-on-failure -j"$(nproc)"

@@ -1,0 +1,68 @@
+// The mapping on Windows. Windows refuses to shorten a file while any view of it is mapped
+// (ERROR_USER_MAPPED_FILE), so a mapped file cannot shrink under its reader and guardedRead
+// has nothing to guard against.
+#include <windows.h>
+
+#include <utility>
+
+#include "base/file.h"
+#include "base/mapped_file.h"
+#include "base/system_error.h"
+
+namespace vlet {
+namespace {
+
+// Closes the mapping object once the view is made; the view keeps what it needs alive.
+struct MappingHandle {
+  HANDLE handle;
+  ~MappingHandle() {
+    if (handle != nullptr) ::CloseHandle(handle);
+  }
+};
+
+}  // namespace
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+  if (this != &other) {
+    if (data_ != nullptr) ::UnmapViewOfFile(data_);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+MappedFile::~MappedFile() {
+  if (data_ != nullptr) ::UnmapViewOfFile(data_);
+}
+
+Result<MappedFile> MappedFile::open(const std::string& path) {
+  auto file = File::openReadOnly(path);
+  if (!file) return std::unexpected(file.error());
+  return map(*file, path);
+}
+
+Result<MappedFile> MappedFile::map(const File& file, const std::string& path) {
+  auto size = file.size();
+  if (!size) return fail("read " + path + ": " + size.error().text);
+  MappedFile mapped;
+  if (*size == 0) return mapped;
+  MappingHandle mapping{::CreateFileMappingW(reinterpret_cast<HANDLE>(file.native()), nullptr,
+                                             PAGE_READONLY, 0, 0, nullptr)};
+  if (mapping.handle == nullptr)
+    return failSystem("map " + path, static_cast<int>(::GetLastError()));
+  void* data = ::MapViewOfFile(mapping.handle, FILE_MAP_READ, 0, 0, 0);
+  if (data == nullptr) return failSystem("map " + path, static_cast<int>(::GetLastError()));
+  mapped.data_ = data;
+  mapped.size_ = static_cast<std::size_t>(*size);
+  return mapped;
+}
+
+bool MappedFile::guardedRead(const std::function<void()>& work) const {
+  work();
+  return true;
+}
+
+}  // namespace vlet
