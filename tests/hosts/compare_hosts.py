@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""Starts the Linux build and the Windows build (under Wine) of vlet, one after the other, over
+the same font directories, and checks that they answer alike: /font/list with the same records
+(each path compared below its font directory, since the two hosts write paths differently)
+and /font/file with the same bytes and headers for every listed face, asked for by file name
+and by full path.
+
+Usage: compare_hosts.py LINUX_VLET WINDOWS_VLET_EXE WINE_LOADER FONTS_DIR
+Exits 0 when they agree; otherwise prints each difference and exits 1.
+"""
+
+import hashlib
+import hmac
+import json
+import os
+import secrets
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.error
+import urllib.parse
+import urllib.request
+
+PORTS = (31248, 32496, 34992, 39984, 49968)
+START_PATIENCE_SECONDS = 60
+# Headers both hosts must send alike on a font file; Date differs by nature.
+FILE_HEADERS = ("Content-Type", "Content-Length", "Content-Disposition",
+                "Access-Control-Allow-Origin")
+
+# Where each fixture goes: the system directory, the user directory, and a folder below one,
+# so that the walk, the replacement of system faces by user faces and the lookup by name all
+# take part. Broken fixtures are included: both hosts must leave out the same files.
+SYSTEM_FONTS = ("sans-regular.ttf", "sans-bold.ttf", "serif-italic.otf", "trio.ttc",
+                "trio-broken-third.ttc", "condensed-light-oblique.ttf", "cff-no-postscript.otf",
+                "mac-roman-only.ttf", "markup-names.ttf", "no-os2.ttf", "no-postscript.ttf",
+                "non-english-only.ttf", "typographic-family.ttf", "weight-class-small.ttf",
+                "weight-zero-macstyle-bold.ttf", "empty-family.ttf", "truncated.ttf",
+                "random-bytes.ttf", "not-a-font.ttf", "empty.ttf", "short-ttf-magic.ttf")
+USER_FONTS = ("clash-one.ttf", "clash-two.ttf", "clash-three.ttf")
+NESTED_FONTS = (("Sub Folder", "sans-regular.ttf", "Sans Copy.TTF"),)
+
+
+def lay_out_fonts(fonts_dir, root):
+    system = os.path.join(root, "windir", "Fonts")
+    user = os.path.join(root, "local", "Microsoft", "Windows", "Fonts")
+    for folder, names in ((system, SYSTEM_FONTS), (user, USER_FONTS)):
+        os.makedirs(folder)
+        for name in names:
+            shutil.copyfile(os.path.join(fonts_dir, name), os.path.join(folder, name))
+    for sub, fixture, name in NESTED_FONTS:
+        os.makedirs(os.path.join(user, sub))
+        shutil.copyfile(os.path.join(fonts_dir, fixture), os.path.join(user, sub, name))
+    return system, user
+
+
+def signed_url(port, path, key, query=None):
+    t = str(int(time.time()))
+    r = secrets.token_hex(8)
+    s = hmac.new(key, (path + t + r).encode(), hashlib.sha256).hexdigest()
+    params = dict(query or {})
+    params.update(t=t, r=r, s=s)
+    return "http://127.0.0.1:%d%s?%s" % (port, path, urllib.parse.urlencode(params))
+
+
+def fetch(url):
+    """Status, headers and body of a GET; errors answered by the service count as answers."""
+    try:
+        with urllib.request.urlopen(url, timeout=30) as response:
+            return response.status, response.headers, response.read()
+    except urllib.error.HTTPError as error:
+        return error.code, error.headers, error.read()
+
+
+def find_service(key, process):
+    """The port on which a service with our key answers, once it does."""
+    deadline = time.monotonic() + START_PATIENCE_SECONDS
+    while time.monotonic() < deadline:
+        if process.poll() is not None:
+            raise RuntimeError("the service ended with status %d before answering"
+                               % process.returncode)
+        for port in PORTS:
+            try:
+                status, _, body = fetch(signed_url(port, "/font/version", key))
+            except (urllib.error.URLError, ConnectionError, OSError):
+                continue
+            if status == 200 and body == b'"v1.0.2"':
+                return port
+        time.sleep(0.2)
+    raise RuntimeError("the service did not answer within %d s" % START_PATIENCE_SECONDS)
+
+
+def relative_path(path, font_dirs):
+    """The path below its font directory, '/'-separated, and which directory it was."""
+    unified = path.replace("\\", "/")
+    for index, folder in enumerate(font_dirs):
+        prefix = folder.replace("\\", "/").rstrip("/") + "/"
+        if unified.lower().startswith(prefix.lower()):
+            return index, unified[len(prefix):]
+    return None, unified
+
+
+def ask(command, env, cwd, key, font_dirs):
+    """Everything one host answers: its records by face, and the file answers by request."""
+    process = subprocess.Popen(command, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL)
+    try:
+        port = find_service(key, process)
+        status, _, body = fetch(signed_url(port, "/font/list", key))
+        if status != 200:
+            raise RuntimeError("/font/list answered %d: %r" % (status, body[:200]))
+        records = {}
+        files = {}
+        for record in json.loads(body):
+            directory, below = relative_path(record["Path"], font_dirs)
+            face = dict(record, Path=(directory, below))
+            records[(record["FamilyName"], record["PostScript"])] = face
+            for how, name in (("by name", record["FileName"]), ("by path", record["Path"])):
+                status, headers, content = fetch(
+                    signed_url(port, "/font/file", key, {"fn": name}))
+                answer = {"status": status, "sha256": hashlib.sha256(content).hexdigest()}
+                answer.update({h: headers.get(h) for h in FILE_HEADERS})
+                # The download is named as it was asked for: by path, a path of the host's.
+                if answer["Content-Disposition"] == "attachment; filename=" + name:
+                    answer["Content-Disposition"] = "attachment; filename=<as asked>"
+                files[(how, below)] = answer
+        # A name that matches nothing: the same error text on both hosts.
+        status, _, content = fetch(signed_url(port, "/font/file", key, {"fn": "No Such.ttf"}))
+        files[("missing", "No Such.ttf")] = {"status": status, "body": content.decode()}
+        return records, files
+    finally:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def differences(linux, windows, what):
+    found = []
+    for name in sorted(set(linux) | set(windows), key=repr):
+        if linux.get(name) != windows.get(name):
+            found.append("%s %r:\n  Linux:   %r\n  Windows: %r"
+                         % (what, name, linux.get(name), windows.get(name)))
+    return found
+
+
+def windows_path(path):
+    """Wine shows the Linux file system as drive Z:."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def main():
+    if len(sys.argv) != 5:
+        sys.exit(__doc__)
+    linux_vlet, windows_vlet, fonts_dir = (os.path.abspath(p) for p in
+                                           (sys.argv[1], sys.argv[2], sys.argv[4]))
+    wine = sys.argv[3]
+    key = secrets.token_bytes(16)
+    with tempfile.TemporaryDirectory(prefix="vlet-hosts-") as root:
+        system, user = lay_out_fonts(fonts_dir, root)
+        answers = {}
+        for host in ("Linux", "Windows"):
+            cwd = os.path.join(root, host)
+            os.makedirs(cwd)
+            env = dict(os.environ, VLET_SIGN_KEY=key.hex())
+            if host == "Linux":
+                command = [linux_vlet]
+                dirs = (system, user)
+                env.update(windir=os.path.join(root, "windir"),
+                           localappdata=os.path.join(root, "local"))
+            else:
+                command = [wine, windows_vlet]
+                dirs = (windows_path(system), windows_path(user))
+                env.update(windir=windows_path(os.path.join(root, "windir")),
+                           localappdata=windows_path(os.path.join(root, "local")))
+            answers[host] = ask(command, env, cwd, key, dirs)
+            print("%s: %d faces, %d file answers" % (host, len(answers[host][0]),
+                                                     len(answers[host][1])))
+        linux, windows = answers["Linux"], answers["Windows"]
+        if not linux[0]:
+            print("the Linux service listed no face: the comparison would prove nothing")
+            return 1
+        found = (differences(linux[0], windows[0], "face")
+                 + differences(linux[1], windows[1], "file"))
+        for difference in found:
+            print(difference)
+        if found:
+            print("%d differences between the hosts" % len(found))
+            return 1
+        print("both hosts answer alike")
+        return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
