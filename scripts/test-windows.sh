@@ -22,3 +22,8 @@ mkdir -p "$WINEPREFIX"
 wineserver -p
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 ctest --test-dir "$folder" --output-on-failure -j"$(nproc)"
+
+echo "== the Linux and the Windows service answer alike over the same fonts"
+build_tree "$build" vlet
+python3 "$root/tests/hosts/compare_hosts.py" "$build/src/service/vlet" \
+  "$folder/src/service/vlet.exe" "$wine" "$root/tests/fonts"

@@ -20,3 +20,6 @@ concurrent_tests='^(Server[A-Za-z]*|ReadingPool|ReadFontFiles|InstanceLock)\.|^F
 echo "== ThreadSanitizer: the tests that run threads at once"
 build_tree "$build-thread" "$concurrent_targets" -DVLET_WERROR=ON -DVLET_SANITIZE=thread
 ctest --test-dir "$build-thread" --output-on-failure -j"$(nproc)" -R "$concurrent_tests"
+
+# The Windows host: cross-built, tested under Wine, and compared with the Linux service.
+bash "$root/scripts/test-windows.sh"
