@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fontset/collection_header.h"
 #include "fontset/testing/generated_collections.h"
 #include "fontset/testing/test_fonts.h"
 
@@ -43,6 +44,38 @@ TEST(FontFacesTest, ReadsEveryTestFontAsEveryHostMust) {
   for (const TestFont& font : testFonts()) {
     SCOPED_TRACE(font.file);
     expectFaces(testFontBytes(font.file), font.faces);
+  }
+}
+
+// A collection's header claims its face count; the file must have room for that many faces.
+TEST(FontFacesTest, TakesTheFaceCountOfACollectionOnlyWhenTheFileHasRoomForIt) {
+  const std::string trio = testFontBytes("trio.ttc");
+  const std::optional<FontFaces> read = readFontFaces(bytesOf(trio));
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->faces.size(), 3u);
+  // Each face takes at least its offset in the header and an offset table with one record.
+  const auto mostFaces = static_cast<std::uint32_t>(trio.size() / (4 + 12 + 16));
+  ASSERT_GT(mostFaces, 4u);
+  Faces trioAndOneMore(read->faces.begin(), read->faces.end());
+  // The fourth offset is read from the first face's offset table, and names no face.
+  trioAndOneMore.push_back(std::nullopt);
+  struct Case {
+    std::uint32_t claimed;
+    TestFaces faces;
+  };
+  const Case cases[] = {
+      {0, std::nullopt},
+      {4, trioAndOneMore},
+      {mostFaces + 1, std::nullopt},
+      {0xFFFFFFFF, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.claimed);
+    std::string collection = trio;
+    for (int i = 0; i < 4; ++i) {
+      collection[kCollectionFaceCountAt + i] = static_cast<char>(c.claimed >> (24 - 8 * i));
+    }
+    expectFaces(collection, c.faces);
   }
 }
 
