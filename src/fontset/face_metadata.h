@@ -1,6 +1,7 @@
 // Everything the library reports about one face, read once while the font's bytes are at hand
-// so that later questions about the face need neither the bytes nor the font engine. The
-// tables are decoded here whatever engine loads them.
+// so that later questions about the face need neither the bytes nor the font engine. Both
+// hosts decode the same tables here, each loading them through its own engine, so a font
+// gives the same record on either.
 #pragma once
 
 #include <cstdint>

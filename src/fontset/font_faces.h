@@ -1,5 +1,6 @@
 // Reads the faces of one font file while the file's bytes are at hand, through the host's own
-// font engine: FreeType on POSIX hosts (font_faces_posix.cpp).
+// font engine: FreeType on POSIX hosts (font_faces_posix.cpp), DirectWrite on Windows
+// (font_faces_windows.cpp). Both decode the same tables into the same records.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,8 @@
 namespace vlet::fontset {
 
 // FreeType keeps the face index in the low 16 bits of its index argument, so it can open no
-// face beyond this index whatever the file claims.
+// face beyond this index whatever the file claims. The DirectWrite side keeps to the same
+// limit, so that a file has the same faces on every host.
 inline constexpr std::int32_t kMaxFaceIndex = 0xFFFF;
 
 struct FontFaces {

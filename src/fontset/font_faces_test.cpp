@@ -1,6 +1,6 @@
 // Reading the faces of font files through the host's engine: every committed test font as the
-// shared table says, and long collections generated from them, whose faces report what the
-// faces they name report.
+// table every host shares says, and long collections generated from them, whose faces report
+// what the faces they name report.
 #include "fontset/font_faces.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ void expectFaces(const std::string& font, const TestFaces& want) {
 TEST(FontFacesTest, ReadsEveryTestFontAsEveryHostMust) {
   for (const TestFont& font : testFonts()) {
     SCOPED_TRACE(font.file);
-    expectFaces(testFontBytes(font.file), font.faces);
+    expectFaces(testFontBytes(font.file), expectedFaces(font));
   }
 }
 

@@ -1,6 +1,6 @@
-// The faces after the first, read the same way whatever engine opens them: in order, up to the
-// first that cannot be opened, and a face that names the offset table of an earlier face takes
-// that face's record unread.
+// The faces after the first, read the same way on every host: in order, up to the first that
+// cannot be opened, and a face that names the offset table of an earlier face takes that
+// face's record unread.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/file.h"
+#include "fontset/testing/under_wine.h"
 
 namespace vlet::fontset {
 namespace {
@@ -46,7 +47,10 @@ const std::vector<TestFont>& testFonts() {
       {"mac-roman-only.ttf", Faces{faceRecord("FixtureCafe-Regular", "Fixture Caf\u00e9", 400)}},
       {"non-english-only.ttf", Faces{faceRecord("FixtureDeutsch-Regular", "Fixture Deutsch", 400)}},
       {"markup-names.ttf", Faces{faceRecord("FixtureAB-Regular", "Fixture <A&B>", 400)}},
-      {"empty-family.ttf", Faces{faceRecord("FixtureEmpty-Regular", "", 400)}},
+      {"empty-family.ttf", Faces{faceRecord("FixtureEmpty-Regular", "", 400)},
+       TestFont::WineReading{std::nullopt,
+                             "DirectWrite under Wine makes a face only when it can read a family "
+                             "name for it, and reads an empty one as none"}},
       {"no-postscript.ttf", Faces{faceRecord(nullptr, "Fixture NoPS", 400)}},
       {"condensed-light-oblique.ttf",
        Faces{faceRecord("FixtureShapes-CondensedLightOblique", "Fixture Shapes", 300, 3, 2)}},
@@ -64,6 +68,11 @@ const std::vector<TestFont>& testFonts() {
       {"short-ttf-magic.ttf", std::nullopt},
   };
   return kFonts;
+}
+
+const TestFaces& expectedFaces(const TestFont& font) {
+  if (font.underWine && runsUnderWine()) return font.underWine->faces;
+  return font.faces;
 }
 
 std::vector<std::string> committedTestFonts() {

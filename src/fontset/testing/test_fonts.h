@@ -1,5 +1,6 @@
-// The committed test fonts (tests/fonts), and what each holds face by face: one table of
-// records for every test that reads them.
+// The committed test fonts (tests/fonts), and what each holds face by face: the one table of
+// records that the FreeType reader and the DirectWrite reader are both held to, so that a font
+// gives the same record on every host.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,14 @@ using TestFaces = std::optional<std::vector<std::optional<FaceMetadata>>>;
 
 struct TestFont {
   std::string file;
+  // What FreeType, and DirectWrite on Windows, read.
   TestFaces faces;
+  // Where DirectWrite under Wine reads the font otherwise: what it reads, and why.
+  struct WineReading {
+    TestFaces faces;
+    const char* why;
+  };
+  std::optional<WineReading> underWine = std::nullopt;
 };
 
 // A face's record; a null name is nothing.
@@ -27,6 +35,9 @@ FaceMetadata faceRecord(const char* postScript, const char* family, std::int32_t
 
 // Every committed test font, with what it holds.
 const std::vector<TestFont>& testFonts();
+
+// What the host running the test reads from font.
+const TestFaces& expectedFaces(const TestFont& font);
 
 // The names of the font files in the test font folder, sorted.
 std::vector<std::string> committedTestFonts();
