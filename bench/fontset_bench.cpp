@@ -48,7 +48,10 @@ std::vector<std::string> findFonts(const std::string& dir) {
                  std::filesystem::directory_options::skip_permission_denied;
   std::filesystem::recursive_directory_iterator it(dir, options, error);
   for (; !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    if (it->is_regular_file(error) && isFontFile(it->path())) paths.push_back(it->path());
+    if (!it->is_regular_file(error) || !isFontFile(it->path())) continue;
+    // UTF-8 on every host, as the rest of the program holds paths.
+    const std::u8string path = it->path().u8string();
+    paths.emplace_back(path.begin(), path.end());
   }
   if (error) std::fprintf(stderr, "walk %s: %s\n", dir.c_str(), error.message().c_str());
   std::ranges::sort(paths);

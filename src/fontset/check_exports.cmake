@@ -1,15 +1,23 @@
-# Fails unless LIBRARY's dynamic symbol table defines exactly the functions listed as global
-# in EXPORTS. Run with cmake -P.
-execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
-  OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+# Fails unless LIBRARY exports exactly the functions listed as global in EXPORTS. Run with
+# cmake -P, with NM for an ELF shared object (its dynamic symbol table) or OBJDUMP for a
+# Windows DLL (its export table).
+if(OBJDUMP)
+  set(lister ${OBJDUMP} -p)
+  # "\t[<ordinal>] <name>" in the table of name pointers.
+  set(export_line "^\t\\[ *[0-9]+\\] ([A-Za-z_][A-Za-z0-9_]*)$")
+else()
+  set(lister ${NM} -D --defined-only)
+  # "<address> <type> <name>", where only code and data symbols count.
+  set(export_line "^[0-9a-f]+ [TDBRW] ([^@ ]+)")
+endif()
+execute_process(COMMAND ${lister} ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "list symbols ${LIBRARY}: nm exited with ${status}")
+  message(FATAL_ERROR "list symbols ${LIBRARY}: ${lister} exited with ${status}")
 endif()
 string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
 set(actual "")
 foreach(line IN LISTS lines)
-  # "<address> <type> <name>", where only code and data symbols count.
-  if(line MATCHES "^[0-9a-f]+ [TDBRW] ([^@ ]+)")
+  if(line MATCHES "${export_line}")
     list(APPEND actual ${CMAKE_MATCH_1})
   endif()
 endforeach()

@@ -1,12 +1,14 @@
 // Everything the library reports about one face, read once while the font's bytes are at hand
-// so that later questions about the face need neither the bytes nor FreeType.
+// so that later questions about the face need neither the bytes nor the font engine. Both
+// hosts decode the same tables here, each loading them through its own engine, so a font
+// gives the same record on either.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
-
-#include "fontset/freetype_handles.h"
+#include <vector>
 
 namespace vlet::fontset {
 
@@ -19,8 +21,22 @@ struct FaceMetadata {
   bool operator==(const FaceMetadata&) const = default;
 };
 
-// The names and classes of an open sfnt face. A table that cannot be read counts as absent.
-// Throws only std::bad_alloc.
-FaceMetadata readFaceMetadata(FT_Face face);
+// An sfnt table tag: its four letters read as a big-endian number, as a font's table
+// directory stores it ('name' is 0x6E616D65).
+consteval std::uint32_t sfntTag(const char (&letters)[5]) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(letters[0])) << 24 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(letters[1])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(letters[2])) << 8 |
+         static_cast<unsigned char>(letters[3]);
+}
+
+// The bytes of one table of an open face, by tag; empty when the face has none or it cannot
+// be read. Throws only std::bad_alloc.
+using TableLoader = std::function<std::vector<std::uint8_t>(std::uint32_t tag)>;
+
+// The names and classes of one face, from its 'name', OS/2 and head tables, and its 'CFF '
+// table when it names no PostScript name; each table is loaded at most once. A table that
+// cannot be read counts as absent. Throws only std::bad_alloc.
+FaceMetadata readFaceMetadata(const TableLoader& loadTable);
 
 }  // namespace vlet::fontset

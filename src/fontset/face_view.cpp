@@ -1,5 +1,5 @@
-// The collection header's layout, and the stream behind a FaceView: FreeType asks for bytes by
-// offset from the start, and gets the collection's own except in the header it is shown.
+// The stream behind a FaceView: FreeType asks for bytes by offset from the start, and gets the
+// collection's own except in the header it is shown.
 #include "fontset/face_view.h"
 
 #include <algorithm>
@@ -8,25 +8,16 @@
 namespace vlet::fontset {
 namespace {
 
-constexpr std::uint32_t kCollectionTag = 0x74746366;  // 'ttcf'
-constexpr std::size_t kOffsetTablesAt = 12;           // one 32-bit offset per face
-
 void putU32(std::uint8_t* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
 }  // namespace
 
-bool isCollection(Bytes font) { return readU32(font, 0) == kCollectionTag; }
-
-std::optional<std::uint32_t> offsetTableOf(Bytes collection, std::uint32_t index) {
-  return readU32(collection, kOffsetTablesAt + 4 * std::size_t{index});
-}
-
 FaceView::FaceView(Bytes collection, std::uint32_t tableOffset) : collection_(collection) {
   std::copy_n(collection_.begin(), std::min(kHeaderSize, collection_.size()), header_.begin());
   putU32(&header_[kCollectionFaceCountAt], 1);
-  putU32(&header_[kOffsetTablesAt], tableOffset);
+  putU32(&header_[kCollectionOffsetTablesAt], tableOffset);
   stream_.size = collection_.size();
   stream_.descriptor.pointer = this;
   stream_.read = &FaceView::read;

@@ -15,21 +15,11 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 #include "fontset/big_endian.h"
+#include "fontset/collection_header.h"
 
 namespace vlet::fontset {
-
-// Whether font begins as a collection does, with the tag 'ttcf'.
-bool isCollection(Bytes font);
-
-// Where a collection's header holds its face count, a 32-bit number.
-inline constexpr std::size_t kCollectionFaceCountAt = 8;
-
-// Where the header of a collection puts the offset table of face index; nothing when the
-// header does not reach that far.
-std::optional<std::uint32_t> offsetTableOf(Bytes collection, std::uint32_t index);
 
 class FaceView {
  public:

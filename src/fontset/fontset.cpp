@@ -1,16 +1,17 @@
 // The eleven exported functions over our two handle types. openFontSet reads everything the
-// other functions report while the caller's bytes are valid, with a FreeType instance that
-// lives only for that call, so sets and faces hold plain data.
+// other functions report while the caller's bytes are valid, with a font engine instance
+// (FreeType's or DirectWrite's) that lives only for that call, so sets and faces hold plain
+// data.
 #pragma GCC visibility push(default)
 #include "fontset/fontset.h"
 #pragma GCC visibility pop
 
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fontset/font_faces.h"
@@ -32,9 +33,6 @@ struct Typeface {
 namespace vlet::fontset {
 namespace {
 
-// FreeType takes a font's size as a signed long.
-constexpr std::uint64_t kMaxFontBytes = std::numeric_limits<long>::max();
-
 char* copyToC(const std::optional<std::string>& text) {
   if (!text) return nullptr;
   auto* copy = static_cast<char*>(std::malloc(text->size() + 1));
@@ -52,7 +50,7 @@ using namespace vlet::fontset;
 // Allocation failures are the only exceptions here; none may leave a C function.
 
 FontSetHandle openFontSet(const void* bytes, uint64_t size) try {
-  if (bytes == nullptr || size == 0 || size > kMaxFontBytes) return nullptr;
+  if (bytes == nullptr || size == 0 || !std::in_range<std::size_t>(size)) return nullptr;
   const Bytes font(static_cast<const std::uint8_t*>(bytes), size);
   std::optional<FontFaces> faces = readFontFaces(font);
   if (!faces) return nullptr;

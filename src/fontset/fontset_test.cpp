@@ -3,15 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "base/file.h"
+#include "fontset/big_endian.h"
+#include "fontset/collection_header.h"
+#include "fontset/face_metadata.h"
 #include "fontset/fontset_owners.h"
+#include "fontset/testing/test_fonts.h"
+#include "fontset/testing/under_wine.h"
 
 namespace {
 
@@ -19,11 +25,7 @@ using SetOwner = vlet::FontSetOwner;
 using FaceOwner = vlet::TypefaceOwner;
 using StringOwner = vlet::FontStringOwner;
 
-std::string fixture(const std::string& name) {
-  auto bytes = vlet::readWholeFile(std::string(VLET_TEST_FONTS) + "/" + name);
-  EXPECT_TRUE(bytes.has_value()) << bytes.error().text;
-  return bytes.value_or("");
-}
+std::string fixture(const std::string& name) { return vlet::fontset::testFontBytes(name); }
 
 SetOwner open(const std::string& bytes) {
   return SetOwner(openFontSet(bytes.data(), bytes.size()));
@@ -36,26 +38,14 @@ std::optional<std::string> take(char* text) {
 }
 
 // What one face reports; a null name is nullopt.
-struct FaceReport {
-  std::optional<std::string> postScript;
-  std::optional<std::string> family;
-  std::int32_t weight;
-  std::int32_t width;
-  std::int32_t slant;
-  bool operator==(const FaceReport&) const = default;
-};
-
-void PrintTo(const FaceReport& r, std::ostream* out) {
-  *out << "{" << r.postScript.value_or("(null)") << ", " << r.family.value_or("(null)") << ", "
-       << r.weight << ", " << r.width << ", " << r.slant << "}";
-}
+using FaceReport = vlet::fontset::FaceMetadata;
 
 std::optional<FaceReport> report(FontSetHandle set, std::uint64_t index) {
   FaceOwner face(getTypeface(set, index));
   if (!face) return std::nullopt;
   FaceReport result;
-  result.postScript = take(getFontPostscriptName(face.get()));
-  result.family = take(getFontFamilyName(face.get()));
+  result.postScriptName = take(getFontPostscriptName(face.get()));
+  result.familyName = take(getFontFamilyName(face.get()));
   result.weight = getFontWeight(face.get());
   result.width = getFontWidth(face.get());
   result.slant = getFontItalic(face.get());
@@ -73,56 +63,18 @@ std::optional<std::vector<std::optional<FaceReport>>> reportAll(const std::strin
   return faces;
 }
 
-FaceReport face(const char* postScript, const char* family, std::int32_t weight,
-                std::int32_t width = 5, std::int32_t slant = 0) {
-  auto name = [](const char* text) {
-    return text ? std::optional<std::string>(text) : std::nullopt;
-  };
-  return {name(postScript), name(family), weight, width, slant};
-}
+using vlet::fontset::faceRecord;
 
 TEST(FontSetTest, ReadsEveryFixture) {
-  using Faces = std::vector<std::optional<FaceReport>>;
-  struct Case {
-    const char* file;
-    std::optional<Faces> faces;  // nullopt: the set does not open
-  };
-  const Case cases[] = {
-      {"sans-regular.ttf", Faces{face("FixtureSans-Regular", "Fixture Sans", 400)}},
-      {"sans-bold.ttf", Faces{face("FixtureSans-Bold", "Fixture Sans", 700)}},
-      {"serif-italic.otf", Faces{face("FixtureSerif-Italic", "Fixture Serif", 400, 5, 1)}},
-      {"cff-no-postscript.otf", Faces{face("FixtureCff-FromCffTable", "Fixture CFF", 400)}},
-      {"trio.ttc", Faces{face("FixtureTrio-Light", "Fixture Trio", 300),
-                         face("FixtureTrio-Regular", "Fixture Trio", 400),
-                         face("FixtureTrio-Bold", "Fixture Trio", 700)}},
-      {"trio-broken-third.ttc",
-       Faces{face("FixtureTrio-Light", "Fixture Trio", 300),
-             face("FixtureTrio-Regular", "Fixture Trio", 400), std::nullopt}},
-      {"typographic-family.ttf", Faces{face("FixtureTypo-Semibold", "Fixture Typo", 600)}},
-      {"mac-roman-only.ttf", Faces{face("FixtureCafe-Regular", "Fixture Caf\u00e9", 400)}},
-      {"non-english-only.ttf", Faces{face("FixtureDeutsch-Regular", "Fixture Deutsch", 400)}},
-      {"markup-names.ttf", Faces{face("FixtureAB-Regular", "Fixture <A&B>", 400)}},
-      {"empty-family.ttf", Faces{face("FixtureEmpty-Regular", "", 400)}},
-      {"no-postscript.ttf", Faces{face(nullptr, "Fixture NoPS", 400)}},
-      {"condensed-light-oblique.ttf",
-       Faces{face("FixtureShapes-CondensedLightOblique", "Fixture Shapes", 300, 3, 2)}},
-      {"weight-class-small.ttf", Faces{face("FixtureShapes-Small", "Fixture Shapes", 700)}},
-      {"weight-zero-macstyle-bold.ttf",
-       Faces{face("FixtureShapes-MacBold", "Fixture Shapes", 700)}},
-      {"no-os2.ttf", Faces{face("FixtureShapes-NoOS2", "Fixture Shapes", 700, 5, 1)}},
-      {"clash-one.ttf", Faces{face("FixtureClash-One", "Fixture Clash", 400)}},
-      {"clash-two.ttf", Faces{face("FixtureClash-Two", "Fixture Clash", 400)}},
-      {"clash-three.ttf", Faces{face("FixtureClash-Three", "Fixture Clash", 700)}},
-      {"truncated.ttf", std::nullopt},
-      {"random-bytes.ttf", std::nullopt},
-      {"empty.ttf", std::nullopt},
-      {"not-a-font.ttf", std::nullopt},
-      {"short-ttf-magic.ttf", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    EXPECT_EQ(reportAll(fixture(c.file)), c.faces);
+  std::vector<std::string> listed;
+  for (const vlet::fontset::TestFont& font : vlet::fontset::testFonts()) {
+    SCOPED_TRACE(font.file);
+    listed.push_back(font.file);
+    EXPECT_EQ(reportAll(fixture(font.file)), vlet::fontset::expectedFaces(font));
   }
+  // A font added to the folder without its records would go unchecked.
+  std::ranges::sort(listed);
+  EXPECT_EQ(listed, vlet::fontset::committedTestFonts());
 }
 
 TEST(FontSetTest, RefusesFaceIndexesOutsideTheSet) {
@@ -142,7 +94,7 @@ TEST(FontSetTest, KeepsItsOwnCopyOfTheBytes) {
   ASSERT_TRUE(set);
   bytes.assign(bytes.size(), '\0');
   bytes = std::string();
-  EXPECT_EQ(report(set.get(), 2), face("FixtureTrio-Bold", "Fixture Trio", 700));
+  EXPECT_EQ(report(set.get(), 2), faceRecord("FixtureTrio-Bold", "Fixture Trio", 700));
 }
 
 // A collection whose middle face points past the end of the file: the faces after the damaged
@@ -157,9 +109,9 @@ TEST(FontSetTest, ReadsTheFacesAfterADamagedOne) {
   bytes.assign(bytes.size(), '\0');
   bytes = std::string();
   ASSERT_EQ(getTypefaceCount(set.get()), 3);
-  EXPECT_EQ(report(set.get(), 0), face("FixtureTrio-Light", "Fixture Trio", 300));
+  EXPECT_EQ(report(set.get(), 0), faceRecord("FixtureTrio-Light", "Fixture Trio", 300));
   EXPECT_EQ(report(set.get(), 1), std::nullopt);
-  EXPECT_EQ(report(set.get(), 2), face("FixtureTrio-Bold", "Fixture Trio", 700));
+  EXPECT_EQ(report(set.get(), 2), faceRecord("FixtureTrio-Bold", "Fixture Trio", 700));
 }
 
 // A collection's header names each face's offset table: faces named in another order, or more
@@ -171,9 +123,9 @@ TEST(FontSetTest, ReadsEachFaceFromTheOffsetTableTheHeaderNames) {
   constexpr std::size_t kFirstOffset = 12;  // after 'ttcf', version and face count
   constexpr int kPastTheEnd = -1;
   ASSERT_GT(trio.size(), kFirstOffset + 3 * 4);
-  const FaceReport light = face("FixtureTrio-Light", "Fixture Trio", 300);
-  const FaceReport regular = face("FixtureTrio-Regular", "Fixture Trio", 400);
-  const FaceReport bold = face("FixtureTrio-Bold", "Fixture Trio", 700);
+  const FaceReport light = faceRecord("FixtureTrio-Light", "Fixture Trio", 300);
+  const FaceReport regular = faceRecord("FixtureTrio-Regular", "Fixture Trio", 400);
+  const FaceReport bold = faceRecord("FixtureTrio-Bold", "Fixture Trio", 700);
   struct Case {
     std::vector<int> tables;  // for each face, which of trio's offset tables it names
     std::optional<Faces> faces;
@@ -221,20 +173,56 @@ TEST(FontSetTest, SetsOnDistinctThreadsDoNotDisturbEachOther) {
   EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
 }
 
+// The bytes of every table tagged tag, in every face of font, as [begin, end) pairs.
+std::vector<std::pair<std::size_t, std::size_t>> tablesTagged(const std::string& font,
+                                                              std::uint32_t tag) {
+  using namespace vlet::fontset;
+  const Bytes bytes(reinterpret_cast<const std::uint8_t*>(font.data()), font.size());
+  std::vector<std::uint32_t> directories{0};
+  if (isCollection(bytes)) {
+    directories.clear();
+    for (std::uint32_t face = 0; face < readU32(bytes, kCollectionFaceCountAt).value_or(0);
+         ++face) {
+      directories.push_back(offsetTableOf(bytes, face).value_or(0));
+    }
+  }
+  std::vector<std::pair<std::size_t, std::size_t>> tables;
+  for (std::uint32_t at : directories) {
+    for (std::uint16_t i = 0; i < readU16(bytes, at + 4).value_or(0); ++i) {
+      const std::size_t record = at + 12 + 16 * std::size_t{i};
+      if (readU32(bytes, record) != tag) continue;
+      const std::size_t begin = readU32(bytes, record + 8).value_or(0);
+      tables.emplace_back(begin, begin + readU32(bytes, record + 12).value_or(0));
+    }
+  }
+  return tables;
+}
+
 // Damaged copies of real fonts: every byte flipped in a few ways, and every truncation. Any
 // outcome is fine except a crash, a hang or a bad read (the latter shows under sanitizers).
+// DirectWrite under Wine crashes making a face whose family name it can read but whose
+// subfamily name it cannot (it reads through a null list of face names), so under Wine the
+// bytes of 'name' tables are left whole; every other byte is still damaged, and every
+// truncation made.
 TEST(FontSetTest, MutatedFontsNeverCrash) {
   for (const char* file :
        {"sans-regular.ttf", "serif-italic.otf", "cff-no-postscript.otf", "trio.ttc"}) {
     SCOPED_TRACE(file);
     const std::string original = fixture(file);
+    const auto kept = vlet::fontset::runsUnderWine()
+                          ? tablesTagged(original, vlet::fontset::sfntTag("name"))
+                          : std::vector<std::pair<std::size_t, std::size_t>>{};
+    ASSERT_EQ(kept.empty(), !vlet::fontset::runsUnderWine());
     for (std::size_t at = 0; at < original.size(); ++at) {
+      (void)reportAll(original.substr(0, at));
+      const bool isKept = std::ranges::any_of(
+          kept, [at](const auto& table) { return table.first <= at && at < table.second; });
+      if (isKept) continue;
       for (unsigned char value : {0x00, 0xFF, 0x80}) {
         std::string damaged = original;
         damaged[at] = static_cast<char>(value == 0x80 ? damaged[at] ^ 0x80 : value);
         (void)reportAll(damaged);
       }
-      (void)reportAll(original.substr(0, at));
     }
   }
 }

@@ -3,6 +3,8 @@
 
 #include FT_TRUETYPE_TABLES_H
 
+#include <limits>
+
 namespace vlet::fontset {
 
 LibraryHandle newLibrary() {
@@ -26,6 +28,10 @@ FaceHandle openSfnt(FT_Library library, const FT_Open_Args& args, FT_Long index)
 }  // namespace
 
 FaceHandle openSfntFace(FT_Library library, Bytes bytes, FT_Long index) {
+  // FreeType takes a font's size as a signed long.
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<FT_Long>::max())) {
+    return nullptr;
+  }
   FT_Open_Args args{};
   args.flags = FT_OPEN_MEMORY;
   args.memory_base = bytes.data();

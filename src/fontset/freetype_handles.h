@@ -27,8 +27,8 @@ using FaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter>;
 // A FreeType instance of its own; null when FreeType cannot start.
 LibraryHandle newLibrary();
 
-// Face index of the font in bytes, an sfnt font or collection member; null otherwise. The
-// bytes must outlive the face.
+// Face index of the font in bytes, an sfnt font or collection member; null otherwise, and
+// when FreeType cannot take that many bytes. The bytes must outlive the face.
 FaceHandle openSfntFace(FT_Library library, Bytes bytes, FT_Long index);
 // The same, read through stream, which must outlive the face.
 FaceHandle openSfntFace(FT_Library library, FT_Stream stream, FT_Long index);

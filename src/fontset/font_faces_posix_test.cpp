@@ -1,0 +1,61 @@
+// What FreeType reads through views of generated collections: past kMaxFacesOpenedWhole
+// faces, each face costs a fixed number of bytes however many faces the file has.
+#include "fontset/font_faces_posix.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fontset/testing/generated_collections.h"
+#include "fontset/testing/test_fonts.h"
+
+namespace vlet::fontset {
+namespace {
+
+TEST(FontFacesTest, ReadsManyFacesForAFixedNumberOfBytesEach) {
+  const std::string font = testFontBytes("sans-regular.ttf");
+  const auto single = readFontFaces(bytesOf(font));
+  ASSERT_TRUE(single);
+  const FaceMetadata want = single->faces.at(0);
+  // What FreeType reads to open one face through a view, from the fewest faces read so.
+  std::uint64_t fewestBytes = 0;
+  const auto fewest =
+      readFontFaces(bytesOf(collectionOf(font, picksInTurn(kMaxFacesOpenedWhole + 1, 1),
+                                         OffsetTables::kOnePerFace)),
+                    fewestBytes);
+  ASSERT_TRUE(fewest);
+  const std::uint64_t perFace = fewestBytes / kMaxFacesOpenedWhole;
+  ASSERT_GT(perFace, 0u);
+
+  struct Case {
+    const char* name;
+    std::uint32_t faces;
+    OffsetTables tables;
+    std::uint64_t maxViewBytes;
+  };
+  const Case cases[] = {
+      // A face whose offset table an earlier face named takes that face's record unread.
+      {"every face names one offset table", 65535, OffsetTables::kShared, 0},
+      {"every face has an offset table of its own", 4096, OffsetTables::kOnePerFace,
+       4095 * perFace},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string collection =
+        collectionOf(font, std::vector<std::uint32_t>(c.faces, 0), c.tables);
+    std::uint64_t viewBytes = 0;
+    const auto read = readFontFaces(bytesOf(collection), viewBytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->faceCount, static_cast<std::int32_t>(c.faces));
+    EXPECT_FALSE(read->stoppedAtDamagedFace);
+    EXPECT_EQ(read->faces.size(), c.faces);
+    EXPECT_TRUE(std::ranges::all_of(read->faces, [&](const auto& face) { return face == want; }));
+    EXPECT_LE(viewBytes, c.maxViewBytes);
+  }
+}
+
+}  // namespace
+}  // namespace vlet::fontset
