@@ -1,5 +1,5 @@
-// The instance lock on POSIX hosts: its permission, the races its steps settle, the texts of
-// its failures, and processes made by fork racing for it.
+// The instance lock on POSIX hosts: the races its steps settle, the texts of its failures, and
+// processes made by fork racing for it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -25,28 +25,6 @@ std::string contents(const std::string& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
-}
-
-TEST(InstanceLock, FileIsTheOwnersAlone) {
-  struct Case {
-    const char* what;
-    bool staleFile;
-  };
-  const Case cases[] = {{"fresh", false}, {"replacing one readable by all", true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempTree tree;
-    std::string name = tree.path("vlet.lock");
-    if (c.staleFile) {
-      std::ofstream(name) << "999999999\n";
-      ASSERT_EQ(::chmod(name.c_str(), 0644), 0);
-    }
-    auto lock = takeInstanceLock(name);
-    ASSERT_TRUE(lock) << lock.error().text;
-    struct stat status {};
-    ASSERT_EQ(::stat(name.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0600u);
-  }
 }
 
 TEST(InstanceLock, HeldLockLeavesTheSameFileInPlace) {

@@ -1,13 +1,14 @@
-// The instance lock as every host keeps it: the file holds our process identifier, a file left
-// behind is replaced, a held lock refuses the next start, and of many starts at once exactly
-// one wins. Each host's own ways (permissions, races, failures) are in instance_lock_posix_test.cpp
-// and instance_lock_windows_test.cpp.
+// The instance lock as every host keeps it: the file holds our process identifier and is its
+// owner's alone, a file left behind is replaced, a held lock refuses the next start, and of many
+// starts at once exactly one wins. Each host's own ways (permissions, races, failures) are in
+// instance_lock_posix_test.cpp and instance_lock_windows_test.cpp.
 #include "service/instance_lock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <barrier>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "discovery/test_tree.h"
+#include "service/testing/owner_only.h"
 #include "service/testing/process_id.h"
 
 namespace vlet {
@@ -44,6 +46,24 @@ TEST(InstanceLock, FileLeftByAnEndedInstanceIsReplaced) {
   auto lock = takeInstanceLock(name);
   ASSERT_TRUE(lock) << lock.error().text;
   EXPECT_EQ(contents(name), testing_support::processIdText());
+}
+
+// Replacing a file that everybody may read, too: the new file is made anew, not reused.
+TEST(InstanceLock, FileIsTheOwnersAlone) {
+  for (bool staleFile : {false, true}) {
+    SCOPED_TRACE(staleFile ? "replacing a file readable by all" : "fresh");
+    TempTree tree;
+    std::string name = tree.path("vlet.lock");
+    if (staleFile) {
+      std::ofstream(name) << "999999999\n";
+      std::filesystem::permissions(
+          name, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                    std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    }
+    auto lock = takeInstanceLock(name);
+    ASSERT_TRUE(lock) << lock.error().text;
+    EXPECT_TRUE(testing_support::isOwnerOnly(name));
+  }
 }
 
 TEST(InstanceLock, HeldLockRefusesAndLeavesTheFileAlone) {

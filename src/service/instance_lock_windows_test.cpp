@@ -1,10 +1,7 @@
 // The instance lock on Windows: what the held file allows others (reading and writing, never
 // removal), who may open it, and the texts of its failures.
-#include <windows.h>
-// After windows.h, which they need.
-#include <aclapi.h>
 #include <gtest/gtest.h>
-#include <sddl.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -26,9 +23,6 @@ struct HandleCloser {
   void operator()(HANDLE handle) const { ::CloseHandle(handle); }
 };
 using OwnedHandle = std::unique_ptr<void, HandleCloser>;
-struct LocalFreeDeleter {
-  void operator()(void* memory) const { ::LocalFree(memory); }
-};
 
 // The host's text for a failure code, as the lock reports causes.
 std::string cause(DWORD code) {
@@ -66,64 +60,6 @@ TEST(InstanceLockWindows, HeldFileIsOpenToReadersAndWritersButCannotBeRemoved) {
   { InstanceLock released = std::move(*lock); }
   reader.reset();
   EXPECT_TRUE(::DeleteFileW(toUtf16(name).c_str())) << ::GetLastError();
-}
-
-// The SIDs that the file's access list allows anything.
-std::vector<std::string> allowedAccounts(const std::string& path) {
-  PACL dacl = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  const DWORD status =
-      ::GetNamedSecurityInfoW(toUtf16(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                              nullptr, nullptr, &dacl, nullptr, &descriptor);
-  EXPECT_EQ(status, static_cast<DWORD>(ERROR_SUCCESS));
-  std::unique_ptr<void, LocalFreeDeleter> owned(descriptor);
-  std::vector<std::string> accounts;
-  if (status != ERROR_SUCCESS || dacl == nullptr) return accounts;
-  for (DWORD i = 0; i < dacl->AceCount; ++i) {
-    void* ace = nullptr;
-    if (!::GetAce(dacl, i, &ace)) continue;
-    auto* header = static_cast<ACE_HEADER*>(ace);
-    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
-    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
-    wchar_t* text = nullptr;
-    if (!::ConvertSidToStringSidW(reinterpret_cast<PSID>(&allowed->SidStart), &text)) continue;
-    accounts.push_back(toUtf8(text));
-    ::LocalFree(text);
-  }
-  return accounts;
-}
-
-std::string processAccount() {
-  HANDLE token = nullptr;
-  EXPECT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token));
-  OwnedHandle owned(token);
-  char buffer[256];
-  DWORD size = 0;
-  EXPECT_TRUE(::GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size));
-  wchar_t* text = nullptr;
-  EXPECT_TRUE(::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text));
-  std::string account = toUtf8(text);
-  ::LocalFree(text);
-  return account;
-}
-
-// Only this account is allowed in; SYSTEM too where Wine, which keeps no access lists and
-// derives one from the file's mode, adds it. A file that took its folder's defaults would let
-// in Users, Everyone or Administrators as well.
-TEST(InstanceLockWindows, FileLetsInOurAccountAlone) {
-  const std::string system = "S-1-5-18";
-  for (bool staleFile : {false, true}) {
-    SCOPED_TRACE(staleFile ? "replacing a file left behind" : "fresh");
-    TempTree tree;
-    const std::string name = tree.path("vlet.lock");
-    if (staleFile) std::ofstream(name) << "1";
-    auto lock = takeInstanceLock(name);
-    ASSERT_TRUE(lock) << lock.error().text;
-    const auto accounts = allowedAccounts(name);
-    EXPECT_NE(std::find(accounts.begin(), accounts.end(), processAccount()), accounts.end());
-    for (const auto& account : accounts)
-      EXPECT_TRUE(account == processAccount() || account == system) << account;
-  }
 }
 
 TEST(InstanceLockWindows, OtherFailuresAreReported) {

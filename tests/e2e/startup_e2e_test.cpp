@@ -1,6 +1,6 @@
-// Start-up as the host sees it: the instance lock, the choice of port, and the key.
+// Start-up as the host sees it: the instance lock, the choice of port, and the key. What only
+// one host can set up is in startup_posix_e2e_test.cpp and startup_windows_e2e_test.cpp.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -10,6 +10,7 @@
 
 #include "http_client.h"
 #include "port_holder.h"
+#include "service/testing/owner_only.h"
 #include "service_process.h"
 
 namespace vlet::e2e {
@@ -23,24 +24,13 @@ std::string fileText(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-unsigned mode(const fs::path& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mode & 0777;
-}
-
-bool versionAnswers(int port) {
-  auto reply = request(port, "GET", "/font/version?" + signedQuery("/font/version"));
-  return reply && reply->status == 200;
-}
-
 TEST(StartupE2E, StaleLockIsReplacedWithOurPid) {
   TempDir dir;
   std::ofstream(dir.path() / "vlet.lock") << "99999999\nleftover";
   ServiceProcess service(dir.path(), standardEnvironment(dir.path()));
   ASSERT_TRUE(service.waitUntilListening(kPorts[0])) << service.standardError();
   EXPECT_EQ(fileText(dir.path() / "vlet.lock"), std::to_string(service.pid()));
-  EXPECT_EQ(mode(dir.path() / "vlet.lock"), 0600u);
+  EXPECT_TRUE(testing_support::isOwnerOnly((dir.path() / "vlet.lock").string()));
   EXPECT_TRUE(versionAnswers(kPorts[0]));
 }
 
@@ -69,7 +59,7 @@ TEST(StartupE2E, SimultaneousStartsLeaveExactlyOneServing) {
   }
   ASSERT_TRUE(served);
   int running = 0;
-  pid_t survivor = -1;
+  long survivor = -1;
   for (auto& start : starts) {
     auto status = start->waitForExit(std::chrono::seconds(3));
     if (!status) {
@@ -113,34 +103,6 @@ TEST(StartupE2E, AllPortsTakenIsAFailureWithTheLockLeftOnDisk) {
   EXPECT_EQ(fileText(dir.path() / "vlet.lock"), std::to_string(service.pid()));
 }
 
-// Only a live instance makes "An instance already exists" and status 0; a lock that cannot
-// be taken for any other reason is a failure to start, named on standard error.
-TEST(StartupE2E, LockThatCannotBeTakenForAnotherReasonIsAFailure) {
-  struct Case {
-    const char* what;
-    std::function<void(const fs::path&)> prepare;
-    std::string error;
-  };
-  const Case cases[] = {
-      {"a directory in its place",
-       [](const fs::path& dir) { fs::create_directory(dir / "vlet.lock"); },
-       "vlet: cannot take the instance lock: remove vlet.lock: Is a directory\n"},
-      {"a link in its place",
-       [](const fs::path& dir) { fs::create_symlink(dir / "elsewhere", dir / "vlet.lock"); },
-       "vlet: cannot take the instance lock: lock vlet.lock: Too many levels of symbolic links\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    c.prepare(dir.path());
-    ServiceProcess service(dir.path(), standardEnvironment(dir.path()));
-    EXPECT_EQ(service.waitForExit(), 1);
-    EXPECT_EQ(service.standardOutput(), "");
-    EXPECT_EQ(service.standardError(), c.error);
-    EXPECT_FALSE(versionAnswers(kPorts[0]));
-  }
-}
-
 // Until the service has a command line, any argument is a mistake: it must not start a
 // second service (with a key of its own) in whatever folder it was typed in.
 TEST(StartupE2E, AnyArgumentRefusesToStartWithoutTakingTheLock) {
@@ -172,7 +134,7 @@ TEST(StartupE2E, KeyFileIsCreatedPrivatelyAndUsed) {
   ASSERT_TRUE(service.waitUntilListening(kPorts[0])) << service.standardError();
   auto keyText = fileText(dir.path() / "vlet.key");
   ASSERT_EQ(keyText.size(), 33u);
-  EXPECT_EQ(mode(dir.path() / "vlet.key"), 0600u);
+  EXPECT_TRUE(testing_support::isOwnerOnly((dir.path() / "vlet.key").string()));
   // A client holding the generated key is accepted; the test key no longer fits.
   auto reply = request(kPorts[0], "GET", "/font/version?" + signedQuery("/font/version"));
   ASSERT_TRUE(reply);
@@ -221,29 +183,16 @@ TEST(StartupE2E, MalformedKeyRefusesToStart) {
   }
 }
 
-// A key file that is no regular file must not hold the start for ever (a FIFO waits for a
-// writer, /dev/zero never ends): it is a malformed key like any other.
-TEST(StartupE2E, KeyFileThatIsNoFileRefusesToStart) {
-  struct Case {
-    const char* what;
-    std::function<void(const fs::path&)> make;
-  };
-  const Case cases[] = {
-      {"a FIFO", [](const fs::path& key) { ASSERT_EQ(::mkfifo(key.c_str(), 0600), 0); }},
-      {"a link to /dev/zero", [](const fs::path& key) { fs::create_symlink("/dev/zero", key); }},
-      {"a directory", [](const fs::path& key) { fs::create_directory(key); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    c.make(dir.path() / "vlet.key");
-    auto env = standardEnvironment(dir.path());
-    env.erase("VLET_SIGN_KEY");
-    ServiceProcess service(dir.path(), env);
-    EXPECT_EQ(service.waitForExit(), 2);
-    EXPECT_EQ(service.standardError(), "vlet: open vlet.key: not a regular file\n");
-    EXPECT_FALSE(versionAnswers(kPorts[0]));
-  }
+// A directory in the key file's place is a malformed key like any other.
+TEST(StartupE2E, KeyFileThatIsADirectoryRefusesToStart) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "vlet.key");
+  auto env = standardEnvironment(dir.path());
+  env.erase("VLET_SIGN_KEY");
+  ServiceProcess service(dir.path(), env);
+  EXPECT_EQ(service.waitForExit(), 2);
+  EXPECT_EQ(service.standardError(), "vlet: open vlet.key: not a regular file\n");
+  EXPECT_FALSE(versionAnswers(kPorts[0]));
 }
 
 }  // namespace
