@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/file.h"
+
 namespace vlet {
 namespace {
 
@@ -33,24 +35,14 @@ TEST(ViewWholeFile, SeesExactlyTheFileOnBothSidesOfTheMapThreshold) {
 }
 
 TEST(ViewWholeFile, MissingFileRunsNothing) {
+  auto path = (fs::temp_directory_path() / "vlet-view-nonexistent" / "x.ttf").string();
   bool ran = false;
-  auto viewed = viewWholeFile("/nonexistent/x.ttf", [&](auto) { ran = true; });
+  auto viewed = viewWholeFile(path, [&](auto) { ran = true; });
   ASSERT_FALSE(viewed);
-  EXPECT_EQ(viewed.error().text, "open /nonexistent/x.ttf: No such file or directory");
+  // Fails as opening does.
+  EXPECT_EQ(viewed.error().text, File::openReadOnly(path).error().text);
+  EXPECT_TRUE(viewed.error().text.starts_with("open " + path + ": ")) << viewed.error().text;
   EXPECT_FALSE(ran);
-}
-
-TEST(ViewWholeFile, MappedFileShrinkingUnderTheReaderIsAnError) {
-  auto path = fs::temp_directory_path() / ("vlet-view-shrink-" + std::to_string(::getpid()));
-  std::ofstream(path, std::ios::binary) << std::string(kMapThreshold * 2, 'x');
-  auto viewed = viewWholeFile(path.string(), [&](std::span<const std::byte> bytes) {
-    ASSERT_EQ(::truncate(path.c_str(), 0), 0);
-    volatile unsigned char last = static_cast<unsigned char>(bytes.back());
-    (void)last;
-  });
-  ASSERT_FALSE(viewed);
-  EXPECT_EQ(viewed.error().text, "read " + path.string() + ": the file changed while it was read");
-  fs::remove(path);
 }
 
 }  // namespace

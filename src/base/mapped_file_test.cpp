@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/file.h"
+
 namespace vlet {
 namespace {
 
@@ -35,42 +37,12 @@ TEST(MappedFile, EmptyAndMissingFiles) {
   EXPECT_TRUE(mapped->bytes().empty());
   fs::remove(empty);
 
-  auto missing = MappedFile::open("/nonexistent/x.ttf");
+  auto missingPath = scratch("nonexistent").string() + "/x.ttf";
+  auto missing = MappedFile::open(missingPath);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().text, "open /nonexistent/x.ttf: No such file or directory");
-}
-
-TEST(MappedFile, FileShrinkingDuringAGuardedReadIsReportedNotFatal) {
-  auto path = scratch("shrink");
-  const std::size_t size = 1 << 20;
-  std::ofstream(path, std::ios::binary) << std::string(size, 'x');
-  auto mapped = MappedFile::open(path.string());
-  ASSERT_TRUE(mapped);
-
-  unsigned long sum = 0;
-  bool intact = mapped->guardedRead([&] {
-    ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
-    for (std::byte b : mapped->bytes()) sum += static_cast<unsigned char>(b);
-  });
-  EXPECT_FALSE(intact);
-  EXPECT_EQ(sum, 4096ul * 'x');  // the vanished pages read as zeros
-
-  // A later guarded read over untouched pages is intact again.
-  EXPECT_TRUE(mapped->guardedRead([&] { sum = static_cast<unsigned char>(mapped->bytes()[0]); }));
-  fs::remove(path);
-}
-
-TEST(MappedFile, BusErrorOutsideAGuardStillEndsTheProcess) {
-  EXPECT_DEATH(
-      {
-        auto path = scratch("unguarded");
-        std::ofstream(path, std::ios::binary) << std::string(1 << 16, 'x');
-        auto mapped = MappedFile::open(path.string());
-        ::truncate(path.c_str(), 0);
-        volatile unsigned char c = static_cast<unsigned char>(mapped->bytes()[8192]);
-        (void)c;
-      },
-      "");
+  // Fails as opening does.
+  EXPECT_EQ(missing.error().text, File::openReadOnly(missingPath).error().text);
+  EXPECT_TRUE(missing.error().text.starts_with("open " + missingPath + ": "));
 }
 
 }  // namespace

@@ -49,10 +49,18 @@ Result<MappedFile> MappedFile::map(const File& file, const std::string& path) {
   if (!size) return fail("read " + path + ": " + size.error().text);
   MappedFile mapped;
   if (*size == 0) return mapped;
+  // Exactly the size just read, so the view holds every byte that bytes() hands out. A read-only
+  // mapping cannot be larger than the file: the file shrank since its size was read.
+  const auto high = static_cast<DWORD>(*size >> 32);
+  const auto low = static_cast<DWORD>(*size & 0xFFFFFFFFu);
   MappingHandle mapping{::CreateFileMappingW(reinterpret_cast<HANDLE>(file.native()), nullptr,
-                                             PAGE_READONLY, 0, 0, nullptr)};
-  if (mapping.handle == nullptr)
-    return failSystem("map " + path, static_cast<int>(::GetLastError()));
+                                             PAGE_READONLY, high, low, nullptr)};
+  if (mapping.handle == nullptr) {
+    const int error = static_cast<int>(::GetLastError());
+    if (auto now = file.size(); now && *now < *size)
+      return fail("read " + path + ": the file changed while it was read");
+    return failSystem("map " + path, error);
+  }
   void* data = ::MapViewOfFile(mapping.handle, FILE_MAP_READ, 0, 0, 0);
   if (data == nullptr) return failSystem("map " + path, static_cast<int>(::GetLastError()));
   mapped.data_ = data;

@@ -2,6 +2,7 @@
 // table, in English where the system has it.
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "base/system_error.h"
@@ -10,23 +11,35 @@
 namespace vlet {
 namespace {
 
+struct LocalFreer {
+  void operator()(void* memory) const { ::LocalFree(memory); }
+};
+
+// The system's message for id in the given language; empty when it has none there.
+std::wstring systemMessage(DWORD id, DWORD language) {
+  const DWORD flags =
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER;
+  wchar_t* buffer = nullptr;
+  // With FORMAT_MESSAGE_ALLOCATE_BUFFER the buffer argument receives the allocated text.
+  const DWORD length = ::FormatMessageW(flags, nullptr, id, language,
+                                        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::unique_ptr<void, LocalFreer> owner(buffer);
+  return length == 0 ? std::wstring() : std::wstring(buffer, length);
+}
+
 std::string messageOf(int code) {
   const auto id = static_cast<DWORD>(code);
-  const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-  wchar_t buffer[512];
-  DWORD length = ::FormatMessageW(flags, nullptr, id, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                                  buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
-  if (length == 0) {
-    length = ::FormatMessageW(flags, nullptr, id, 0, buffer, static_cast<DWORD>(std::size(buffer)),
-                              nullptr);
+  std::wstring wide = systemMessage(id, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+  if (wide.empty()) wide = systemMessage(id, 0);
+  // One line: each run of line ends and spaces becomes one space, and the full stop the table
+  // puts after each message goes.
+  std::string text;
+  for (char c : toUtf8(wide)) {
+    const bool space = c == '\r' || c == '\n' || c == ' ';
+    if (space && (text.empty() || text.back() == ' ')) continue;
+    text.push_back(space ? ' ' : c);
   }
-  std::string text = toUtf8(std::wstring_view(buffer, length));
-  // One line, without the line end and full stop the table puts after each message.
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                           text.back() == '.'))
-    text.pop_back();
-  for (char& c : text)
-    if (c == '\r' || c == '\n') c = ' ';
+  while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
   if (text.empty()) text = "system error " + std::to_string(id);
   return text;
 }

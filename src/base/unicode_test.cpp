@@ -52,5 +52,47 @@ TEST(Unicode, LowerSimple) {
   }
 }
 
+std::string utf8(std::u32string_view text) {
+  std::string out;
+  for (char32_t c : text) appendUtf8(out, c);
+  return out;
+}
+
+// Unicode's simple lower-case mapping, as both hosts must apply it to font names: each host has
+// its own source of the mapping (utf8proc on POSIX, a table made from it on Windows), and a name
+// must fold the same on both.
+TEST(Unicode, LowerSimpleBeyondAscii) {
+  struct Case {
+    const char* what;
+    std::u32string_view in, out;
+  };
+  const Case cases[] = {
+      {"Greek", U"\u0391\u0398\u0397\u039D\u0391.TTF", U"\u03B1\u03B8\u03B7\u03BD\u03B1.ttf"},
+      {"capital sigma, never final sigma", U"\u03A3\u03C2", U"\u03C3\u03C2"},
+      {"Greek with prosgegrammeni", U"\u1F88", U"\u1F80"},
+      {"Cyrillic", U"\u041C\u041E\u0421\u041A\u0412\u0410 \u0401",
+       U"\u043C\u043E\u0441\u043A\u0432\u0430 \u0451"},
+      {"dotted capital I to a plain i, in no locale's way", U"\u0130STANBUL", U"istanbul"},
+      {"dotless small i stays", U"\u0131", U"\u0131"},
+      {"capital sharp s to sharp s", U"STRA\u1E9EE", U"stra\u00DFe"},
+      {"titlecase digraph", U"\u01C5", U"\u01C6"},
+      {"Kelvin and ohm signs", U"\u212A\u2126", U"k\u03C9"},
+      {"Armenian", U"\u053F", U"\u056F"},
+      {"Georgian Mtavruli", U"\u1C90\u1CBF", U"\u10D0\u10FF"},
+      {"Georgian Asomtavruli", U"\u10A0", U"\u2D00"},
+      {"Cherokee", U"\u13A0", U"\uAB70"},
+      {"circled and fullwidth letters", U"\u24B6\uFF21", U"\u24D0\uFF41"},
+      {"Deseret, past 16 bits", U"\U00010400", U"\U00010428"},
+      {"Old Hungarian", U"\U00010C80", U"\U00010CC0"},
+      {"Adlam", U"\U0001E900", U"\U0001E922"},
+      {"letters without case", U"\u4E2D\u6587 \u0628", U"\u4E2D\u6587 \u0628"},
+      {"lower case already", U"\U00010428\u00DF\u03C9", U"\U00010428\u00DF\u03C9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(toLowerSimple(utf8(c.in)), utf8(c.out));
+  }
+}
+
 }  // namespace
 }  // namespace vlet::unicode

@@ -1,3 +1,5 @@
+// UTF-8 to and from UTF-16 through the system's own converters, which replace what is ill-formed
+// with U+FFFD.
 #include "base/utf16_windows.h"
 
 #include <windows.h>

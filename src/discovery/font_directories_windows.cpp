@@ -1,41 +1,39 @@
-// Font directories on Windows: the system's fonts below "windir" and the per-user fonts below
-// "localappdata". Either may be relative when its variable is unset.
+// Font directories on Windows: the system's fonts below "windir" and the user's own below
+// "localappdata". Either is relative to the working directory when its variable is unset.
 #include <windows.h>
 
 #include <string>
 
+#include "base/utf16_windows.h"
 #include "discovery/font_directories.h"
 #include "discovery/host_path.h"
 
 namespace vlet::discovery {
 namespace {
 
-std::string toUtf8(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                   0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size,
-                        nullptr, nullptr);
-  return out;
-}
-
-// The host's lookup ignores the letter case of the name; an unset variable reads as empty.
+// Read from the process environment through the Windows API, whose lookup ignores the letter
+// case of the name (the C runtime's getenv reads a copy of its own, which changes made through
+// the API do not reach). An unset variable reads as empty text.
 std::string environment(const wchar_t* name) {
-  DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
-  if (size == 0) return {};
-  std::wstring value(size, L'\0');
-  DWORD written = ::GetEnvironmentVariableW(name, value.data(), size);
-  if (written == 0 || written >= size) return {};
-  value.resize(written);
-  return toUtf8(value);
+  std::wstring value;
+  for (DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0); size != 0;) {
+    value.resize(size);
+    const DWORD length = ::GetEnvironmentVariableW(name, value.data(), size);
+    if (length < size) {
+      value.resize(length);
+      return toUtf8(value);
+    }
+    // The value grew since its size was asked: ask again with the new size.
+    size = length;
+  }
+  return {};
 }
 
 }  // namespace
 
 std::vector<std::string> getFontDirectories() {
-  std::string windir = environment(L"windir");
-  std::string localAppData = environment(L"localappdata");
+  const std::string windir = environment(L"windir");
+  const std::string localAppData = environment(L"localappdata");
   return {joinPath({windir, "Fonts"}), joinPath({localAppData, "Microsoft", "Windows", "Fonts"})};
 }
 

@@ -1,12 +1,8 @@
 #include "discovery/font_lookup.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "discovery/test_tree.h"
@@ -16,20 +12,6 @@ namespace {
 
 using Fixture = testing::FontTree;
 
-TEST(FindFont, SpecialFileIsNotServedByItsFullPath) {
-  Fixture f;
-  f.add({"S:A/pipe.ttf", "S:A/zero.ttf", "S:Sub/"});
-  std::string fifo = f.dirs.system + "/Sub/pipe.ttf";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  f.tree.symlink("/dev/zero", "win/Fonts/Sub/zero.ttf");
-  for (std::string name : {"pipe.ttf", "zero.ttf"}) {
-    SCOPED_TRACE(name);
-    auto found = Find(f.dirs.system + "/Sub/" + name);
-    ASSERT_TRUE(found) << found.error().text;
-    EXPECT_EQ(*found, f.dirs.system + "/A/" + name);
-  }
-}
-
 TEST(FindFont, Find) {
   struct Case {
     std::string what;
@@ -37,8 +19,6 @@ TEST(FindFont, Find) {
     std::string request;
     // An entry as in Fixture, "=" and the exact path, or "!" and the error text.
     std::string expected;
-    // Symbolic links made after the entries: the link's entry, then its target's.
-    std::vector<std::pair<std::string, std::string>> links = {};
   };
   const Case cases[] = {
       {"letter case from the entry", {"S:Arial.TTF"}, "arial.ttf", "S:Arial.TTF"},
@@ -105,56 +85,12 @@ TEST(FindFont, Find) {
        {},
        "Arial",
        "!cannot find font 'Arial' in user or system directories"},
-      // A full path is served only when it names a file the listing could list; otherwise it
-      // is searched by its last element like any other name.
-      {"full path through a link to a directory elsewhere",
-       {"T:elsewhere/secret.ttf", "S:a.ttf"},
-       "{S}/dlink/secret.ttf",
-       "!cannot find font 'secret.ttf' in user or system directories",
-       {{"S:dlink", "T:elsewhere"}}},
-      {"full path climbing out of a linked directory opens the cleaned path",
-       {"T:elsewhere/deep/", "T:elsewhere/x.ttf", "S:x.ttf"},
-       "{S}/up/../x.ttf",
-       "={S}/x.ttf",
-       {{"S:up", "T:elsewhere/deep"}}},
-      {"full path of a link to a font file, as listed",
-       {"T:elsewhere/z.ttf"},
-       "{S}/link.ttf",
-       "={S}/link.ttf",
-       {{"S:link.ttf", "T:elsewhere/z.ttf"}}},
-      {"full path of a link to a directory named like a font",
-       {"T:elsewhere/d.ttf/"},
-       "{S}/d.ttf",
-       "S:d.ttf",
-       {{"S:d.ttf", "T:elsewhere/d.ttf"}}},
-      {"full path through a linked font directory",
-       {"T:synced/Sub/f.ttf"},
-       "{S}/Sub/f.ttf",
-       "={S}/Sub/f.ttf",
-       {{"S:", "T:synced"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Fixture f;
     f.add(c.entries);
-    for (const auto& [link, target] : c.links) {
-      std::string linkPath = f.resolve(link);
-      if (linkPath.ends_with('/')) linkPath.pop_back();
-      std::filesystem::create_directories(std::filesystem::path(linkPath).parent_path());
-      f.tree.symlink(f.resolve(target), linkPath.substr(f.tree.root().size() + 1));
-    }
-    auto found = Find(f.expand(c.request));
-    if (c.expected.starts_with("!")) {
-      ASSERT_FALSE(found) << *found;
-      EXPECT_EQ(found.error().text, c.expected.substr(1));
-      continue;
-    }
-    ASSERT_TRUE(found) << found.error().text;
-    if (c.expected.starts_with("=")) {
-      EXPECT_EQ(*found, f.expand(c.expected.substr(1)));
-    } else {
-      EXPECT_EQ(*found, f.resolve(c.expected));
-    }
+    testing::expectFind(f, c.request, c.expected);
   }
 }
 

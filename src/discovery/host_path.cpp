@@ -27,6 +27,12 @@ std::size_t clientVolumeLength(std::string_view path) {
   return i;
 }
 
+// "C:" alone names the working directory of drive C, so what is joined to it stays relative to
+// that: "C:" and "Fonts" join to "C:Fonts", as Windows reads them. Never true on POSIX hosts.
+bool isBareDrive(std::string_view path) {
+  return path.size() == 2 && host::volumeNameLength(path) == 2;
+}
+
 bool startsDotDot(std::string_view rest) {
   return rest.size() >= 2 && rest[0] == '.' && rest[1] == '.' &&
          (rest.size() == 2 || host::isPathSeparator(rest[2]));
@@ -87,7 +93,7 @@ std::string joinPath(std::initializer_list<std::string_view> elements) {
   std::string joined;
   for (std::string_view element : elements) {
     if (element.empty()) continue;
-    if (!joined.empty()) joined += kPathSeparator;
+    if (!joined.empty() && !isBareDrive(joined)) joined += kPathSeparator;
     joined += element;
   }
   if (joined.empty()) return joined;
@@ -106,9 +112,7 @@ std::string baseName(std::string_view path) {
 
 Result<std::string> makeAbsolute(std::string_view path) {
   if (host::isAbsolute(path)) return cleanPath(path);
-  auto cwd = host::workingDirectory();
-  if (!cwd) return std::unexpected(cwd.error());
-  return joinPath({*cwd, path});
+  return host::absoluteFromRelative(path);
 }
 
 std::optional<std::string> pathBelow(std::string_view path, std::string_view directory) {

@@ -16,11 +16,13 @@ extern const char kPathSeparator;
 
 // Cleans a path lexically: repeated separators fold into one, "." elements go, ".." removes
 // the element before it (kept at the start of a relative path, dropped after the root), no
-// separator is left at the end, and an empty result reads ".". On Windows '/' becomes '\\' and a
-// drive or share prefix is kept as it stands.
+// separator is left at the end, and an empty result reads ".". On Windows '/' becomes '\\', and
+// a volume is kept as it stands: a drive (C:), a share (\\server\share), or a namespace prefix
+// with the element after it (\\.\C:, \\?\C:, \\.\pipe).
 std::string cleanPath(std::string_view path);
 
-// Joins the non-empty elements with one separator and cleans the result; gives "" when every
+// Joins the non-empty elements with one separator (none after a bare drive such as C:, whose
+// working directory what follows is relative to) and cleans the result; gives "" when every
 // element is empty.
 std::string joinPath(std::initializer_list<std::string_view> elements);
 
@@ -30,7 +32,8 @@ std::string joinPath(std::initializer_list<std::string_view> elements);
 // name gives "."; a name of which nothing remains gives kPathSeparator alone.
 std::string baseName(std::string_view path);
 
-// The path made absolute against the working directory and cleaned. Fails with
+// The path made absolute against the working directory and cleaned; on Windows \x against
+// the working directory's drive and C:x against drive C's own working directory. Fails with
 // "get working directory: <cause>" when the working directory cannot be read.
 [[nodiscard]] Result<std::string> makeAbsolute(std::string_view path);
 

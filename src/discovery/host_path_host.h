@@ -13,12 +13,16 @@ namespace vlet::discovery::host {
 // Whether c separates path elements on this host.
 bool isPathSeparator(char c);
 
-// Length of the drive or share prefix that cleaning keeps as it stands (0 on POSIX).
+// Length of the volume (drive, share or namespace prefix) that cleaning keeps as it stands (0 on
+// POSIX).
 std::size_t volumeNameLength(std::string_view path);
 
 bool isAbsolute(std::string_view path);
 
-[[nodiscard]] Result<std::string> workingDirectory();
+// path, which is not absolute, joined to the directory it is relative to, and cleaned: the
+// working directory, or on Windows the working directory's drive for "\x" and drive C's own
+// working directory for "C:x". Fails with "get working directory: <cause>".
+[[nodiscard]] Result<std::string> absoluteFromRelative(std::string_view path);
 
 // Whether two cleaned paths name the same place by their text: exact on POSIX, ignoring
 // letter case on Windows.

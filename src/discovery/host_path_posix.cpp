@@ -22,10 +22,10 @@ std::size_t volumeNameLength(std::string_view) { return 0; }
 
 bool isAbsolute(std::string_view path) { return !path.empty() && path[0] == '/'; }
 
-Result<std::string> workingDirectory() {
+Result<std::string> absoluteFromRelative(std::string_view path) {
   std::vector<char> buffer(4096);
   for (;;) {
-    if (::getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) return joinPath({buffer.data(), path});
     if (errno != ERANGE) return fail(std::string("get working directory: ") + std::strerror(errno));
     buffer.resize(buffer.size() * 2);
   }

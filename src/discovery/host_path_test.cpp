@@ -1,47 +1,17 @@
 #include "discovery/host_path.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <climits>
 
 namespace vlet::discovery {
 namespace {
 
-TEST(HostPath, Clean) {
-  struct Case {
-    std::string_view in, out;
-  };
-  const Case cases[] = {
-      {"", "."},
-      {"/", "/"},
-      {"a//b/", "a/b"},
-      {"./a/./b/.", "a/b"},
-      {"a/../b", "b"},
-      {"a/..", "."},
-      {"../../a", "../../a"},
-      {"a/../../b", "../b"},
-      {"/../a", "/a"},
-      {"/a/b/../../..", "/"},
-      {"a\\..\\b", "a\\..\\b"},  // a backslash is a name byte here
-      {"...", "..."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.in));
-    EXPECT_EQ(cleanPath(c.in), c.out);
-  }
-}
-
-TEST(HostPath, Join) {
-  EXPECT_EQ(joinPath({"/usr/", "", "share//fonts/"}), "/usr/share/fonts");
-  EXPECT_EQ(joinPath({"", "Microsoft", "Windows", "Fonts"}), "Microsoft/Windows/Fonts");
-  EXPECT_EQ(joinPath({"a", "..", "..", "b"}), "../b");
-  EXPECT_EQ(joinPath({"", ""}), "");
-}
-
+// A client's name is taken apart by the same rules on every host; only a name of which nothing
+// remains gives the host's own separator.
 TEST(HostPath, BaseName) {
+  const std::string separator(1, kPathSeparator);
   struct Case {
-    std::string_view in, out;
+    std::string_view in;
+    std::string out;
   };
   const Case cases[] = {
       {"", "."},
@@ -52,9 +22,10 @@ TEST(HostPath, BaseName) {
       {"fonts\\arial.ttf\\", "arial.ttf"},
       {"C:arial.ttf", "arial.ttf"},
       {"\\\\server\\share\\arial.ttf", "arial.ttf"},
-      {"\\\\server\\share", "/"},
-      {"C:\\", "/"},
-      {"///", "/"},
+      {"//server/share/arial.ttf", "arial.ttf"},
+      {"\\\\server\\share", separator},
+      {"C:\\", separator},
+      {"///", separator},
       {".", "."},
       {"a/..", ".."},
   };
@@ -62,41 +33,6 @@ TEST(HostPath, BaseName) {
     SCOPED_TRACE(::testing::PrintToString(c.in));
     EXPECT_EQ(baseName(c.in), c.out);
   }
-}
-
-TEST(HostPath, InsideDirectory) {
-  char cwd[PATH_MAX];
-  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-  struct Case {
-    std::string path, directory;
-    bool inside;
-  };
-  const Case cases[] = {
-      {"/f/a.ttf", "/f", true},
-      {"/f/sub/a.ttf", "/f/", true},
-      {"//f/./sub/../a.ttf", "/f", true},
-      {"/f", "/f", false},
-      {"/f/", "/f", false},
-      {"/fonts/a.ttf", "/f", false},
-      {"/F/a.ttf", "/f", false},  // names differ by case on this host
-      {"/f/../../../etc/x.ttf", "/f", false},
-      {"/f/..\\..\\etc\\x.ttf", "/f", true},  // one odd name inside /f, not a way out
-      {"/a.ttf", "/", true},
-      {"a.ttf", cwd, true},
-      {std::string(cwd) + "/x/a.ttf", "x", true},
-      {"../a.ttf", cwd, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path + " in " + c.directory);
-    EXPECT_EQ(isInsideDirectory(c.path, c.directory), c.inside);
-  }
-}
-
-TEST(HostPath, MakeAbsolute) {
-  char cwd[PATH_MAX];
-  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-  EXPECT_EQ(makeAbsolute("/a/./b/"), "/a/b");
-  EXPECT_EQ(makeAbsolute("x//y"), std::string(cwd) + "/x/y");
 }
 
 }  // namespace

@@ -1,71 +1,72 @@
 #include "discovery/test_tree.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
+
+#include "discovery/font_lookup.h"
+#include "discovery/host_path.h"
+#include "discovery/host_path_host.h"
+#include "discovery/walk.h"
 
 namespace vlet::discovery::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Paths held as UTF-8 text, as the service holds them; a plain std::string would be read in
+// the host's code page on Windows.
+fs::path fileSystemPath(std::string_view utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8Of(const fs::path& path) {
+  std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+}  // namespace
 
 TempTree::TempTree() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vlet-discovery-XXXXXX").string();
-  char* made = ::mkdtemp(pattern.data());
-  if (made == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  root_ = pattern;
+  std::random_device random;
+  std::error_code error;
+  const fs::path temporary = fs::temp_directory_path(error);
+  for (int attempt = 0; attempt < 100 && root_.empty(); ++attempt) {
+    fs::path candidate = temporary / ("vlet-discovery-" + std::to_string(random()));
+    if (fs::create_directory(candidate, error)) root_ = utf8Of(candidate);
+  }
+  if (root_.empty()) ADD_FAILURE() << "cannot make a temporary directory: " << error.message();
 }
 
 TempTree::~TempTree() {
   std::error_code ignored;
+  const fs::path root = fileSystemPath(root_);
   // Restore permissions a test took away, so that everything can be removed.
-  for (auto it = std::filesystem::recursive_directory_iterator(root_, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+  for (auto it = fs::recursive_directory_iterator(root, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
     if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ignored);
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
   }
-  std::filesystem::remove_all(root_, ignored);
+  fs::remove_all(root, ignored);
 }
 
 std::string TempTree::path(std::string_view relative) const {
-  return root_ + "/" + std::string(relative);
+  return root_ + kPathSeparator + hostSeparators(std::string(relative));
 }
 
 void TempTree::add(std::string_view relative) const {
-  std::filesystem::path full = path(relative);
+  const fs::path full = fileSystemPath(path(relative));
   if (relative.ends_with('/')) {
-    std::filesystem::create_directories(full);
+    fs::create_directories(full);
     return;
   }
-  std::filesystem::create_directories(full.parent_path());
+  fs::create_directories(full.parent_path());
   std::ofstream{full};
-  ASSERT_TRUE(std::filesystem::exists(full)) << full;
-}
-
-void TempTree::symlink(std::string_view target, std::string_view relative) const {
-  std::filesystem::path full = path(relative);
-  std::filesystem::create_directories(full.parent_path());
-  std::filesystem::create_symlink(std::string(target), full);
-}
-
-ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-  if (const char* old = std::getenv(name_.c_str())) saved_ = old;
-  if (value) {
-    ::setenv(name_.c_str(), value->c_str(), 1);
-  } else {
-    ::unsetenv(name_.c_str());
-  }
-}
-
-ScopedEnv::~ScopedEnv() {
-  if (saved_) {
-    ::setenv(name_.c_str(), saved_->c_str(), 1);
-  } else {
-    ::unsetenv(name_.c_str());
-  }
+  ASSERT_TRUE(fs::exists(full)) << path(relative);
 }
 
 FontDirsIn::FontDirsIn(const TempTree& tree)
@@ -73,5 +74,45 @@ FontDirsIn::FontDirsIn(const TempTree& tree)
       user(tree.path("local/Microsoft/Windows/Fonts")),
       windir_("windir", tree.path("win")),
       localAppData_("localappdata", tree.path("local")) {}
+
+std::string hostSeparators(std::string text) {
+  std::replace(text.begin(), text.end(), '/', kPathSeparator);
+  return text;
+}
+
+void expectFind(const FontTree& tree, const std::string& request, const std::string& expected) {
+  auto found = Find(tree.expand(request));
+  if (expected.starts_with("!")) {
+    ASSERT_FALSE(found) << *found;
+    EXPECT_EQ(found.error().text, expected.substr(1));
+    return;
+  }
+  ASSERT_TRUE(found) << found.error().text;
+  if (expected.starts_with("=")) {
+    EXPECT_EQ(*found, hostSeparators(tree.expand(expected.substr(1))));
+  } else {
+    EXPECT_EQ(*found, tree.resolve(expected));
+  }
+}
+
+std::vector<std::string> recordWalk(const std::string& root, std::string_view treeRoot,
+                                    std::size_t stopAfter) {
+  std::vector<std::string> lines;
+  auto walked = walk(root, [&](const WalkEntry& entry) {
+    std::string path(entry.path);
+    if (path.starts_with(treeRoot)) path = "~" + path.substr(treeRoot.size());
+    std::replace(path.begin(), path.end(), kPathSeparator, '/');
+    if (entry.error != nullptr) {
+      lines.push_back("E " + path);
+    } else {
+      lines.push_back((entry.isDirectory ? "D " : "F ") + path);
+    }
+    auto separator = std::find_if(entry.path.rbegin(), entry.path.rend(), host::isPathSeparator);
+    EXPECT_EQ(entry.name, std::string_view(separator.base(), entry.path.end()));
+    return lines.size() == stopAfter ? WalkStep::kStop : WalkStep::kContinue;
+  });
+  EXPECT_TRUE(walked) << walked.error().text;
+  return lines;
+}
 
 }  // namespace vlet::discovery::testing

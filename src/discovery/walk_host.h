@@ -1,5 +1,5 @@
 // The host half of the walk: opening a directory and reading its entries with their types.
-// Internal to the discovery module; walk_posix.cpp implements it.
+// Internal to the discovery module; walk_posix.cpp and walk_windows.cpp implement it.
 #pragma once
 
 #include <memory>

@@ -1,13 +1,12 @@
 #include "signature/sign_key.h"
 
-#include <openssl/rand.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <span>
 
 #include "base/file.h"
 #include "base/hex.h"
+#include "signature/crypto.h"
 
 namespace vlet {
 namespace {
@@ -18,8 +17,8 @@ constexpr std::uint64_t kMaxKeyFileBytes = 40;
 
 Result<SignKey> createKeyFile(const std::string& keyFile) {
   SignKey key{};
-  if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
-    return fail("create " + keyFile + ": no secure random bytes available");
+  if (auto drawn = fillSecureRandom(key); !drawn)
+    return fail("create " + keyFile + ": " + drawn.error().text);
   std::string text = toLowerHex(key) + "\n";
   // Complete or absent: a crash or a full disk must never leave a key file that stops every
   // later start.
@@ -52,7 +51,9 @@ Result<SignKey> loadSignKey(std::optional<std::string_view> fromEnvironment,
   if (!text) {
     std::error_code ec;
     // A key file that is there but cannot be read is an error, never a reason to replace it.
-    if (std::filesystem::exists(keyFile, ec) || ec) return std::unexpected(text.error());
+    // The path is UTF-8 text, which a plain std::string would not be taken for on Windows.
+    const std::filesystem::path path(std::u8string(keyFile.begin(), keyFile.end()));
+    if (std::filesystem::exists(path, ec) || ec) return std::unexpected(text.error());
     auto created = createKeyFile(keyFile);
     if (created) return created;
     // Another start may have created it between our read and our create: read it again.

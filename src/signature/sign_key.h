@@ -20,7 +20,8 @@ inline constexpr std::string_view kSignKeyFile = "vlet.key";
 
 // The key from `fromEnvironment` when it is set and not empty; else from `keyFile`, which
 // holds 32 lower-case hexadecimal digits and an optional final line feed. A missing key file
-// is created exclusively with permission 0600 and a key from the secure random source.
+// is created exclusively, readable and writable by its owner alone (permission 0600, or an
+// access list of the owner alone on Windows), with a key from the secure random source.
 [[nodiscard]] Result<SignKey> loadSignKey(std::optional<std::string_view> fromEnvironment,
                                           const std::string& keyFile);
 

@@ -2,13 +2,12 @@
 // cannot learn a valid signature byte by byte from response times.
 #include "signature/signature.h"
 
-#include <openssl/crypto.h>
-
 #include <chrono>
 #include <limits>
 #include <string>
 
 #include "http/query_string.h"
+#include "signature/crypto.h"
 
 namespace vlet {
 namespace {
@@ -26,12 +25,6 @@ std::uint64_t distance(std::int64_t a, std::int64_t b) {
 
 bool isFresh(std::int64_t timestamp, std::int64_t now) {
   return timestamp != 0 && distance(now, timestamp) <= kSignWindowSeconds;
-}
-
-bool equalInConstantTime(std::string_view given, std::string_view expected) {
-  // Only the length may leak; every signature has the same known length anyway.
-  if (given.size() != expected.size()) return false;
-  return CRYPTO_memcmp(given.data(), expected.data(), expected.size()) == 0;
 }
 
 }  // namespace

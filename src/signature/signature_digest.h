@@ -7,20 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "base/error.h"
+#include "signature/crypto.h"
 
 namespace vlet {
 
 // The 16-byte key that the service and its clients share.
 using SignKey = std::array<unsigned char, 16>;
-
-inline constexpr std::size_t kSha256Size = 32;
-using Sha256Digest = std::array<unsigned char, kSha256Size>;
-
-// HMAC (RFC 2104) with SHA-256 of `text` under a key of any length. Fails only when the
-// crypto library cannot run the computation (for example when it is out of memory).
-[[nodiscard]] Result<Sha256Digest> hmacSha256(std::span<const unsigned char> key,
-                                              std::string_view text);
 
 // Two lower-case hexadecimal digits per byte, most significant digit first.
 std::string toLowerHex(std::span<const unsigned char> bytes);

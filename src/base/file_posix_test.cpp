@@ -1,0 +1,115 @@
+// File on POSIX hosts: special files refused without waiting, the host's error texts, running
+// out of descriptors, and permission 0600 for what it creates.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <vector>
+
+#include "base/file.h"
+
+namespace vlet {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A FIFO, a device or a socket named like a file must be refused at once: opening a FIFO for
+// reading would otherwise wait for a writer for ever, and a device never ends.
+TEST(OpenReadOnly, RefusesAnythingButARegularFile) {
+  auto dir = fs::temp_directory_path() / ("vlet-file-kinds-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "regular.ttf") << "font";
+  fs::create_symlink(dir / "regular.ttf", dir / "link.ttf");
+  ASSERT_EQ(::mkfifo((dir / "fifo.ttf").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo-with-writer.ttf").c_str(), 0600), 0);
+  int writer = ::open((dir / "fifo-with-writer.ttf").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string socketPath = (dir / "socket.ttf").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+  ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  struct Case {
+    std::string path;
+    std::string refusal;  // empty: it opens
+  };
+  const std::string notRegular = "not a regular file";
+  const Case cases[] = {
+      {(dir / "regular.ttf").string(), ""},
+      {(dir / "link.ttf").string(), ""},
+      // With a writer present the FIFO would open; it is still no file.
+      {(dir / "fifo-with-writer.ttf").string(), notRegular},
+      {"/dev/zero", notRegular},
+      {"/dev/null", notRegular},
+      {dir.string(), notRegular},
+      // The host refuses to open a socket at all.
+      {socketPath, "No such device or address"},
+      {(dir / "fifo.ttf").string(), notRegular},
+      {(dir / "missing.ttf").string(), "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto file = File::openReadOnly(c.path);
+    ASSERT_EQ(file.has_value(), c.refusal.empty());
+    if (!file) {
+      EXPECT_EQ(file.error().text, "open " + c.path + ": " + c.refusal);
+      continue;
+    }
+    // The descriptor reads normally: the non-blocking flag is gone.
+    std::array<std::byte, 8> buffer{};
+    auto got = file->read(buffer);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, 4u);
+  }
+  ::close(socketFd);
+  ::close(writer);
+  fs::remove_all(dir);
+}
+
+TEST(OpenReadOnly, RunningOutOfDescriptorsHasItsOwnKind) {
+  auto dir = fs::temp_directory_path() / ("vlet-file-fds-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "a.ttf") << "font";
+  std::vector<int> held;
+  for (int fd; (fd = ::dup(0)) >= 0;) held.push_back(fd);
+  auto file = File::openReadOnly((dir / "a.ttf").string());
+  for (int fd : held) ::close(fd);
+  ASSERT_FALSE(file);
+  EXPECT_EQ(file.error().kind, ErrorKind::kOutOfResources);
+  EXPECT_EQ(file.error().text, "open " + (dir / "a.ttf").string() + ": Too many open files");
+  fs::remove_all(dir);
+}
+
+TEST(CreateCompleteFile, OwnerOnlyAndTheHostsTexts) {
+  auto dir = fs::temp_directory_path() / ("vlet-file-create-posix-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string text = "0123456789abcdef\n";
+  auto path = (dir / "key").string();
+  ASSERT_TRUE(createCompleteFile(path, std::as_bytes(std::span(text))));
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+  auto again = createCompleteFile(path, std::as_bytes(std::span(text)));
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().text, "create " + path + ": File exists");
+  auto missingDir = (dir / "missing" / "key").string();
+  auto nowhere = createCompleteFile(missingDir, std::as_bytes(std::span(text)));
+  ASSERT_FALSE(nowhere);
+  EXPECT_EQ(nowhere.error().text, "create " + missingDir + ": No such file or directory");
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vlet

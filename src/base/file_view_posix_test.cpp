@@ -1,0 +1,30 @@
+// Viewing a file on POSIX hosts, where another process may shorten a mapped file under its
+// reader.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/file_view.h"
+
+namespace vlet {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ViewWholeFile, MappedFileShrinkingUnderTheReaderIsAnError) {
+  auto path = fs::temp_directory_path() / ("vlet-view-shrink-" + std::to_string(::getpid()));
+  std::ofstream(path, std::ios::binary) << std::string(kMapThreshold * 2, 'x');
+  auto viewed = viewWholeFile(path.string(), [&](std::span<const std::byte> bytes) {
+    ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+    volatile unsigned char last = static_cast<unsigned char>(bytes.back());
+    (void)last;
+  });
+  ASSERT_FALSE(viewed);
+  EXPECT_EQ(viewed.error().text, "read " + path.string() + ": the file changed while it was read");
+  fs::remove(path);
+}
+
+}  // namespace
+}  // namespace vlet

@@ -1,0 +1,56 @@
+// The listing's rules about links and descriptors, which tests can set up on POSIX hosts only.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "discovery/font_files.h"
+#include "discovery/font_lookup.h"
+#include "discovery/test_tree.h"
+
+namespace vlet::discovery {
+namespace {
+
+using Fixture = testing::FontTree;
+
+// Links are listed by their own names when those name font files, whatever they lead to, and
+// never entered.
+TEST(FindFont, ListListsLinksAsFiles) {
+  Fixture f;
+  f.add({"S:b.ttf", "T:elsewhere/z.ttf"});
+  f.tree.symlink(f.tree.path("elsewhere/z.ttf"), "win/Fonts/link.ttf");
+  f.tree.symlink(f.tree.path("elsewhere"), "win/Fonts/dirlink.ttf");
+  EXPECT_EQ(*listFontFiles(), f.resolve({"S:b.ttf", "S:dirlink.ttf", "S:link.ttf"}));
+}
+
+// A font directory that links to a directory elsewhere (a synced folder) is listed through
+// the link; a link to a directory inside it is still not entered.
+TEST(FindFont, ListEntersALinkedFontDirectory) {
+  Fixture f;
+  f.add({"T:real/a.ttf", "T:other/c.ttf", "U:b.ttf"});
+  f.tree.symlink(f.tree.path("real"), "win/Fonts");
+  f.tree.symlink(f.tree.path("other"), "real/sub");
+  EXPECT_EQ(*listFontFiles(),
+            (std::vector<std::string>{f.dirs.system + "/a.ttf", f.dirs.user + "/b.ttf"}));
+}
+
+// Without descriptors the walk sees nothing; that must not read as "no fonts installed".
+TEST(FindFont, RunningOutOfDescriptorsIsAnErrorNotAnEmptyAnswer) {
+  Fixture f;
+  f.add({"S:a.ttf", "U:b.ttf"});
+  std::vector<int> held;
+  for (int fd; (fd = ::dup(0)) >= 0;) held.push_back(fd);
+  auto listed = listFontFiles();
+  auto found = Find("b.ttf");
+  for (int fd : held) ::close(fd);
+  ASSERT_FALSE(listed);
+  EXPECT_EQ(listed.error().kind, ErrorKind::kOutOfResources);
+  EXPECT_EQ(listed.error().text, "open " + f.dirs.system + ": Too many open files");
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.error().kind, ErrorKind::kOutOfResources);
+  EXPECT_EQ(found.error().text, "open " + f.dirs.system + ": Too many open files");
+}
+
+}  // namespace
+}  // namespace vlet::discovery

@@ -1,0 +1,34 @@
+// The listing on Windows: links listed as files and never entered, a linked font directory
+// entered, and font directories given with either separator listed with '\'.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "discovery/font_files.h"
+#include "discovery/test_tree.h"
+
+namespace vlet::discovery {
+namespace {
+
+TEST(FindFont, ListListsLinksAsFilesAndEntersALinkedFontDirectory) {
+  testing::LinkTree links;
+  EXPECT_EQ(*listFontFiles(), (std::vector<std::string>{
+                                  links.path("win/Fonts/d.ttf"), links.path("win/Fonts/link.ttf"),
+                                  links.path("win/Fonts/real.ttf"),
+                                  links.path("local/Microsoft/Windows/Fonts/a.ttf")}));
+}
+
+TEST(FindFont, ListWritesPathsWithBackslashes) {
+  testing::TempTree tree;
+  tree.add("win/Fonts/Sub/a.ttf");
+  tree.add("local/Microsoft/Windows/Fonts/b.otf");
+  testing::ScopedEnv windir("windir", tree.root() + "/win/");
+  testing::ScopedEnv localAppData("localappdata", tree.root() + "\\local\\");
+  EXPECT_EQ(*listFontFiles(),
+            (std::vector<std::string>{tree.root() + "\\win\\Fonts\\Sub\\a.ttf",
+                                      tree.root() + "\\local\\Microsoft\\Windows\\Fonts\\b.otf"}));
+}
+
+}  // namespace
+}  // namespace vlet::discovery
