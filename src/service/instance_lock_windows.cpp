@@ -4,13 +4,12 @@
 // remove it, while a file left by an ended instance is removed and created anew. Create-new
 // settles two instances that start at the same moment.
 #include <windows.h>
-// After windows.h, which they need.
-#include <sddl.h>
+// After windows.h, which it needs.
 #include <winternl.h>
 
-#include <memory>
 #include <string>
 
+#include "base/owner_only_windows.h"
 #include "base/system_error.h"
 #include "base/utf16_windows.h"
 #include "service/instance_lock.h"
@@ -27,15 +26,6 @@ namespace {
 // denied", which hides this status; seen while another start replaces a file left behind.
 constexpr NTSTATUS kStatusDeletePending = static_cast<NTSTATUS>(0xC0000056);
 
-struct LocalFreeDeleter {
-  void operator()(void* memory) const { ::LocalFree(memory); }
-};
-struct HandleCloser {
-  void operator()(HANDLE handle) const { ::CloseHandle(handle); }
-};
-using LocalMemory = std::unique_ptr<void, LocalFreeDeleter>;
-using OwnedHandle = std::unique_ptr<void, HandleCloser>;
-
 DWORD lastError() { return ::GetLastError(); }
 
 std::unexpected<Error> replacedByAnotherInstance(const std::string& name) {
@@ -44,39 +34,6 @@ std::unexpected<Error> replacedByAnotherInstance(const std::string& name) {
 
 bool isDeletePending(DWORD error) {
   return error == ERROR_ACCESS_DENIED && ::RtlGetLastNtStatus() == kStatusDeletePending;
-}
-
-// The account this process runs as, in SDDL's string form ("S-1-5-21-...").
-Result<std::wstring> processAccount(const std::string& name) {
-  HANDLE token = nullptr;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
-    return failSystem("create " + name, static_cast<int>(lastError()));
-  OwnedHandle ownedToken(token);
-  DWORD size = 0;
-  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  auto user = std::make_unique<std::byte[]>(size);
-  if (!::GetTokenInformation(token, TokenUser, user.get(), size, &size))
-    return failSystem("create " + name, static_cast<int>(lastError()));
-  wchar_t* text = nullptr;
-  if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.get())->User.Sid, &text))
-    return failSystem("create " + name, static_cast<int>(lastError()));
-  LocalMemory ownedText(text);
-  return std::wstring(text);
-}
-
-// Full access for this process's account and for nobody else, and nothing passed on from the
-// folder: permission 0600 in Windows terms. It names the account itself rather than OWNER
-// RIGHTS, which Wine, where the Windows build is tested, cannot map to file modes: the file
-// would be closed to everyone there.
-Result<LocalMemory> ownerOnlyDescriptor(const std::string& name) {
-  auto account = processAccount(name);
-  if (!account) return std::unexpected(account.error());
-  const std::wstring sddl = L"D:P(A;;FA;;;" + *account + L")";
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
-                                                              &descriptor, nullptr))
-    return failSystem("create " + name, static_cast<int>(lastError()));
-  return LocalMemory(descriptor);
 }
 
 // Whether a file (or anything else) of that name exists.
@@ -105,14 +62,10 @@ Result<void> removeLeftLock(const std::wstring& path, const std::string& name) {
 // Creates the file for writing only, held open with reading and writing shared (others may
 // learn the process identifier) and deletion never shared.
 Result<File> createLockFile(const std::wstring& path, const std::string& name) {
-  auto descriptor = ownerOnlyDescriptor(name);
-  if (!descriptor) return std::unexpected(descriptor.error());
-  SECURITY_ATTRIBUTES attributes{};
-  attributes.nLength = sizeof attributes;
-  attributes.lpSecurityDescriptor = descriptor->get();
-  attributes.bInheritHandle = FALSE;
+  auto security = OwnerOnlySecurity::make("create " + name);
+  if (!security) return std::unexpected(security.error());
   HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                security->attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle != INVALID_HANDLE_VALUE) return File::adopt(reinterpret_cast<File::Native>(handle));
   const DWORD error = lastError();
   // The loser of two starts that both found no file, or both removed a left one, finds the

@@ -144,7 +144,7 @@ TEST(StartupE2E, KeyFileIsCreatedPrivatelyAndUsed) {
 
 TEST(StartupE2E, KeyFromAFileIsUsed) {
   TempDir dir;
-  std::ofstream(dir.path() / "vlet.key") << kTestKeyHex << "\n";
+  std::ofstream(dir.path() / "vlet.key", std::ios::binary) << kTestKeyHex << "\n";
   auto env = standardEnvironment(dir.path());
   env.erase("VLET_SIGN_KEY");
   ServiceProcess service(dir.path(), env);
@@ -174,7 +174,7 @@ TEST(StartupE2E, MalformedKeyRefusesToStart) {
     auto env = standardEnvironment(dir.path());
     env.erase("VLET_SIGN_KEY");
     if (c.env) env["VLET_SIGN_KEY"] = *c.env;
-    if (c.file) std::ofstream(dir.path() / "vlet.key") << *c.file;
+    if (c.file) std::ofstream(dir.path() / "vlet.key", std::ios::binary) << *c.file;
     ServiceProcess service(dir.path(), env);
     EXPECT_EQ(service.waitForExit(), 2);
     EXPECT_EQ(service.standardError(), c.error);
