@@ -33,7 +33,7 @@ struct ServiceProcess::Running {
 
 ServiceProcess::ServiceProcess(const fs::path& workDir,
                                const std::map<std::string, std::string>& environment,
-                               const std::vector<std::string>& arguments)
+                               const std::vector<std::string>& arguments, Streams streams)
     : running_(std::make_unique<Running>()) {
   running_->workDir = workDir;
   std::vector<std::string> entries;
@@ -41,8 +41,9 @@ ServiceProcess::ServiceProcess(const fs::path& workDir,
   std::vector<char*> envp;
   for (auto& entry : entries) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::string out = (workDir / "stdout.txt").string();
-  std::string err = (workDir / "stderr.txt").string();
+  const bool kept = streams == Streams::Kept;
+  std::string out = kept ? (workDir / "stdout.txt").string() : "/dev/null";
+  std::string err = kept ? (workDir / "stderr.txt").string() : "/dev/null";
   std::string dir = workDir.string();
   std::string exe = VLET_EXECUTABLE;
   std::vector<std::string> argumentTexts = arguments;

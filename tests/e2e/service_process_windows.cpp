@@ -140,19 +140,25 @@ OwnedHandle killingJob() {
 
 ServiceProcess::ServiceProcess(const fs::path& workDir,
                                const std::map<std::string, std::string>& environment,
-                               const std::vector<std::string>& arguments)
+                               const std::vector<std::string>& arguments, Streams streams)
     : running_(std::make_unique<Running>()) {
   running_->job = killingJob();
-  auto [outputRead, outputWrite] = inheritablePipe();
-  auto [errorRead, errorWrite] = inheritablePipe();
-  OwnedHandle childOutput(outputWrite);
-  OwnedHandle childError(errorWrite);
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  OwnedHandle childInput(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       &inherit, OPEN_EXISTING, 0, nullptr));
-  // The readers own the read ends from here on, so they close on every way out.
-  running_->output = std::make_unique<PipeReader>(outputRead);
-  running_->error = std::make_unique<PipeReader>(errorRead);
+  const bool kept = streams == Streams::Kept;
+  OwnedHandle childOutput;
+  OwnedHandle childError;
+  OwnedHandle childInput;
+  if (kept) {
+    auto [outputRead, outputWrite] = inheritablePipe();
+    auto [errorRead, errorWrite] = inheritablePipe();
+    childOutput.reset(outputWrite);
+    childError.reset(errorWrite);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    childInput.reset(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   &inherit, OPEN_EXISTING, 0, nullptr));
+    // The readers own the read ends from here on, so they close on every way out.
+    running_->output = std::make_unique<PipeReader>(outputRead);
+    running_->error = std::make_unique<PipeReader>(errorRead);
+  }
 
   const std::wstring executable = toUtf16(VLET_EXECUTABLE);
   std::wstring commandLine = quoted(executable);
@@ -160,14 +166,16 @@ ServiceProcess::ServiceProcess(const fs::path& workDir,
   std::wstring block = environmentBlock(environment);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = childInput.get();
-  startup.hStdOutput = childOutput.get();
-  startup.hStdError = childError.get();
+  if (kept) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = childInput.get();
+    startup.hStdOutput = childOutput.get();
+    startup.hStdError = childError.get();
+  }
   PROCESS_INFORMATION started{};
   // Started suspended, so that it is in the job before it can run. The only inheritable
   // handles are the three above: the tests start their processes from one thread.
-  if (!::CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+  if (!::CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, kept,
                         CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, block.data(),
                         workDir.wstring().c_str(), &startup, &started)) {
     ADD_FAILURE() << "cannot start " << VLET_EXECUTABLE << ": " << ::GetLastError();
@@ -218,9 +226,11 @@ bool hasEnded(HANDLE process) {
 }  // namespace
 
 std::string ServiceProcess::standardOutput() const {
+  if (!running_->output) return "";
   return running_->output->text(hasEnded(running_->process.get()));
 }
 std::string ServiceProcess::standardError() const {
+  if (!running_->error) return "";
   return running_->error->text(hasEnded(running_->process.get()));
 }
 

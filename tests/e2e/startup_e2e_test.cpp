@@ -46,6 +46,21 @@ TEST(StartupE2E, SecondInstanceSaysSoAndLeavesTheFirstAlone) {
   EXPECT_TRUE(versionAnswers(kPorts[0]));
 }
 
+// Started with nobody reading its output (on Windows with no standard handles at all, as the
+// desktop starts it), the service serves, and its other starts end as they always do.
+TEST(StartupE2E, NobodyReadingItsOutputChangesNothing) {
+  TempDir dir;
+  auto env = standardEnvironment(dir.path());
+  ServiceProcess first(dir.path(), env, {}, Streams::Unread);
+  ASSERT_TRUE(first.waitUntilListening(kPorts[0]));
+  EXPECT_TRUE(versionAnswers(kPorts[0]));
+  ServiceProcess second(dir.path(), env, {}, Streams::Unread);
+  EXPECT_EQ(second.waitForExit(), 0);
+  ServiceProcess mistaken(dir.path(), env, {"--help"}, Streams::Unread);
+  EXPECT_EQ(mistaken.waitForExit(), 2);
+  EXPECT_EQ(fileText(dir.path() / "vlet.lock"), std::to_string(first.pid()));
+}
+
 TEST(StartupE2E, SimultaneousStartsLeaveExactlyOneServing) {
   TempDir dir;
   auto env = standardEnvironment(dir.path());
