@@ -17,30 +17,14 @@ namespace vlet::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kPort = 31248;
-
-std::string fileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string fileTarget(const std::string& encodedName) {
-  return "/font/file?" + signedQuery("/font/file") + "&fn=" + encodedName;
-}
-
-class FileE2E : public testing::Test {
+class FileE2E : public FontScenario {
  protected:
   void SetUp() override {
     for (auto name : {"sans-regular.ttf", "serif-italic.otf", "trio.ttc", "empty.ttf",
                       "not-a-font.ttf", "short-ttf-magic.ttf"})
       installFont(system(), name);
-    service_.emplace(dir_.path(), standardEnvironment(dir_.path()));
-    ASSERT_TRUE(service_->waitUntilListening(kPort)) << service_->standardError();
+    start();
   }
-  fs::path system() const { return systemFontDir(dir_.path()); }
-
-  TempDir dir_;
-  std::optional<ServiceProcess> service_;
 };
 
 TEST_F(FileE2E, ServesTheFileWithItsSniffedType) {

@@ -13,28 +13,12 @@ namespace vlet::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kPort = 31248;
-
-std::string fileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string fileTarget(const std::string& encodedName) {
-  return "/font/file?" + signedQuery("/font/file") + "&fn=" + encodedName;
-}
-
-class FilePosixE2E : public testing::Test {
+class FilePosixE2E : public FontScenario {
  protected:
   void SetUp() override {
     installFont(system(), "sans-regular.ttf");
-    service_.emplace(dir_.path(), standardEnvironment(dir_.path()));
-    ASSERT_TRUE(service_->waitUntilListening(kPort)) << service_->standardError();
+    start();
   }
-  fs::path system() const { return systemFontDir(dir_.path()); }
-
-  TempDir dir_;
-  std::optional<ServiceProcess> service_;
 };
 
 // What is not a regular file is never served: a FIFO would pin a worker waiting for a writer,

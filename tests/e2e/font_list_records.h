@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "flat_json.h"
 #include "http_client.h"
 
 namespace vlet::e2e {
-
-inline constexpr int kPort = 31248;
 
 inline std::optional<Reply> listFonts() {
   return request(kPort, "GET", "/font/list?" + signedQuery("/font/list"));

@@ -87,6 +87,10 @@ std::optional<Reply> request(int port, const std::string& method, const std::str
                            "Content-Length: 0\r\n\r\n");
 }
 
+std::string fileTarget(const std::string& encodedName) {
+  return "/font/file?" + signedQuery("/font/file") + "&fn=" + encodedName;
+}
+
 bool versionAnswers(int port) {
   auto reply = request(port, "GET", "/font/version?" + signedQuery("/font/version"));
   return reply && reply->status == 200;

@@ -15,18 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ListE2E : public testing::Test {
- protected:
-  void start() {
-    service_.emplace(dir_.path(), standardEnvironment(dir_.path()));
-    ASSERT_TRUE(service_->waitUntilListening(kPort)) << service_->standardError();
-  }
-  fs::path system() const { return systemFontDir(dir_.path()); }
-  fs::path user() const { return userFontDir(dir_.path()); }
-
-  TempDir dir_;
-  std::optional<ServiceProcess> service_;
-};
+class ListE2E : public FontScenario {};
 
 TEST_F(ListE2E, NoFontDirectoriesGiveAnEmptyArray) {
   start();

@@ -13,18 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ListPosixE2E : public testing::Test {
- protected:
-  void start() {
-    service_.emplace(dir_.path(), standardEnvironment(dir_.path()));
-    ASSERT_TRUE(service_->waitUntilListening(kPort)) << service_->standardError();
-  }
-  fs::path system() const { return systemFontDir(dir_.path()); }
-  fs::path user() const { return userFontDir(dir_.path()); }
-
-  TempDir dir_;
-  std::optional<ServiceProcess> service_;
-};
+class ListPosixE2E : public FontScenario {};
 
 // A FIFO, a device or a link to a directory named like a font is left out like any file that
 // holds no font; opening the FIFO must not wait for a writer, or this and every later list

@@ -35,10 +35,16 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ec;
-  // Tests may leave directories without permissions; give them back before removing.
+  // Tests may leave directories without permissions and read-only files (which Windows does
+  // not remove); give them back before removing.
   for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it);
-       it.increment(ec))
-    if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, ec);
+       it.increment(ec)) {
+    if (it->is_directory(ec)) {
+      fs::permissions(it->path(), fs::perms::owner_all, ec);
+    } else if (it->is_regular_file(ec)) {
+      fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ec);
+    }
+  }
   fs::remove_all(path_, ec);
 }
 

@@ -1,5 +1,6 @@
-// Start-up as the host sees it: the instance lock, the choice of port, and the key. What only
-// one host can set up is in startup_posix_e2e_test.cpp and startup_windows_e2e_test.cpp.
+// Start-up as the host sees it: the instance lock, the choice of port, and the key. Each host
+// names what it can put in the lock's and the key's places (startup_obstacles.h); what only
+// Windows has is in startup_windows_e2e_test.cpp.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "port_holder.h"
 #include "service/testing/owner_only.h"
 #include "service_process.h"
+#include "startup_obstacles.h"
 
 namespace vlet::e2e {
 namespace {
@@ -198,16 +200,35 @@ TEST(StartupE2E, MalformedKeyRefusesToStart) {
   }
 }
 
-// A directory in the key file's place is a malformed key like any other.
-TEST(StartupE2E, KeyFileThatIsADirectoryRefusesToStart) {
-  TempDir dir;
-  fs::create_directory(dir.path() / "vlet.key");
-  auto env = standardEnvironment(dir.path());
-  env.erase("VLET_SIGN_KEY");
-  ServiceProcess service(dir.path(), env);
-  EXPECT_EQ(service.waitForExit(), 2);
-  EXPECT_EQ(service.standardError(), "vlet: open vlet.key: not a regular file\n");
-  EXPECT_FALSE(versionAnswers(kPorts[0]));
+// Only a live instance makes "An instance already exists" and status 0; a lock that cannot
+// be taken for any other reason is a failure to start, named on standard error.
+TEST(StartupE2E, LockThatCannotBeTakenForAnotherReasonIsAFailure) {
+  for (const auto& obstacle : lockObstacles()) {
+    SCOPED_TRACE(obstacle.what);
+    TempDir dir;
+    obstacle.place(dir.path());
+    ServiceProcess service(dir.path(), standardEnvironment(dir.path()));
+    EXPECT_EQ(service.waitForExit(), 1);
+    EXPECT_EQ(service.standardOutput(), "");
+    EXPECT_EQ(service.standardError(), obstacle.error);
+    EXPECT_FALSE(versionAnswers(kPorts[0]));
+  }
+}
+
+// A key file that is no regular file must not hold the start for ever: it is a malformed key
+// like any other.
+TEST(StartupE2E, KeyFileThatIsNoFileRefusesToStart) {
+  for (const auto& obstacle : keyObstacles()) {
+    SCOPED_TRACE(obstacle.what);
+    TempDir dir;
+    obstacle.place(dir.path());
+    auto env = standardEnvironment(dir.path());
+    env.erase("VLET_SIGN_KEY");
+    ServiceProcess service(dir.path(), env);
+    EXPECT_EQ(service.waitForExit(), 2);
+    EXPECT_EQ(service.standardError(), obstacle.error);
+    EXPECT_FALSE(versionAnswers(kPorts[0]));
+  }
 }
 
 }  // namespace

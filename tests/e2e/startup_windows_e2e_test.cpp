@@ -1,13 +1,11 @@
-// Start-up on Windows: a windowless executable, a lock file that a running service's
-// neighbours may read but not remove, and what stands in the lock's place.
+// Start-up on Windows: a windowless executable, and a lock file that a running service's
+// neighbours may read but not remove.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <fstream>
-#include <functional>
 #include <string>
 
-#include "base/system_error.h"
 #include "http_client.h"
 #include "service_process.h"
 
@@ -20,11 +18,6 @@ constexpr int kPort = 31248;
 std::string fileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The host's text for a failure code, as the service reports causes.
-std::string cause(DWORD code) {
-  return failSystem("", static_cast<int>(code)).error().text.substr(2);
 }
 
 // The subsystem field of the executable's PE header: starting a GUI-subsystem program opens
@@ -61,41 +54,6 @@ TEST(StartupWindowsE2E, RunningServicesLockFileCanBeReadButNotRemoved) {
   ASSERT_TRUE(next.waitUntilListening(kPort)) << next.standardError();
   EXPECT_EQ(fileText(lock), std::to_string(next.pid()));
   EXPECT_TRUE(versionAnswers(kPort));
-}
-
-// Only a live instance makes "An instance already exists" and status 0; a lock that cannot
-// be taken for any other reason is a failure to start, named on standard error.
-TEST(StartupWindowsE2E, LockThatCannotBeTakenForAnotherReasonIsAFailure) {
-  struct Case {
-    const char* what;
-    std::function<void(const fs::path&)> prepare;
-    std::string error;
-  };
-  const Case cases[] = {
-      {"a directory in its place",
-       [](const fs::path& dir) { fs::create_directory(dir / "vlet.lock"); },
-       "vlet: cannot take the instance lock: remove vlet.lock: " + cause(ERROR_ACCESS_DENIED) +
-           "\n"},
-      {"a read-only file in its place",
-       [](const fs::path& dir) {
-         std::ofstream(dir / "vlet.lock") << "1";
-         ::SetFileAttributesW((dir / "vlet.lock").wstring().c_str(), FILE_ATTRIBUTE_READONLY);
-       },
-       "vlet: cannot take the instance lock: remove vlet.lock: " + cause(ERROR_ACCESS_DENIED) +
-           "\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    c.prepare(dir.path());
-    ServiceProcess service(dir.path(), standardEnvironment(dir.path()));
-    EXPECT_EQ(service.waitForExit(), 1);
-    EXPECT_EQ(service.standardOutput(), "");
-    EXPECT_EQ(service.standardError(), c.error);
-    EXPECT_FALSE(versionAnswers(kPort));
-    // The clean-up removes no read-only file.
-    ::SetFileAttributesW((dir.path() / "vlet.lock").wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
-  }
 }
 
 }  // namespace
