@@ -24,3 +24,11 @@ bool isPassingAcceptFailure(const boost::system::error_code& ec) {
 }
 
 }  // namespace vlet::http::host
+
+namespace vlet::http {
+
+// Never on POSIX hosts: a connection reset while it waits to be taken is handed to accept like
+// any other, and Asio accepts again by itself after one that was aborted.
+bool isConnectionGoneBeforeTaken(const boost::system::error_code&) { return false; }
+
+}  // namespace vlet::http

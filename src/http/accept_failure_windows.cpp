@@ -1,6 +1,6 @@
-// The failures of an accept that only Windows reports and the server waits out, in the codes
-// of its completion port that have no portable condition: the kernel running short of its
-// memory pools, and a client that reset its connection before it was taken.
+// The failures of an accept that only Windows reports, in the codes of its completion port
+// that have no portable condition: the kernel running short of its memory pools, which the
+// server waits out, and connections that died before they were taken.
 #include <windows.h>
 
 #include "http/accept_failure.h"
@@ -22,3 +22,16 @@ bool isPassingAcceptFailure(const boost::system::error_code& ec) {
 }
 
 }  // namespace vlet::http::host
+
+namespace vlet::http {
+
+// A client that reset its connection while it waited to be taken fails the accept that takes
+// it: Windows reports ERROR_NETNAME_DELETED, after which Asio accepts again by itself; Wine
+// reports an unexpected network error instead. Waited out, a queue of such connections would
+// hold up the live ones behind it for seconds.
+bool isConnectionGoneBeforeTaken(const boost::system::error_code& ec) {
+  return ec.category() == boost::system::system_category() &&
+         static_cast<DWORD>(ec.value()) == ERROR_UNEXP_NET_ERR;
+}
+
+}  // namespace vlet::http

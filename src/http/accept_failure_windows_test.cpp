@@ -45,5 +45,18 @@ TEST(AcceptFailure, WaitsOutShortagesAndDeadConnectionsOnly) {
   }
 }
 
+// Wine's report of a connection reset before it was taken; taken as the next connection at
+// once, not waited out.
+TEST(AcceptFailure, ConnectionsGoneBeforeTheyWereTakenOnly) {
+  const auto code = [](DWORD error) {
+    return boost::system::error_code(static_cast<int>(error), boost::system::system_category());
+  };
+  EXPECT_TRUE(isConnectionGoneBeforeTaken(code(ERROR_UNEXP_NET_ERR)));
+  EXPECT_FALSE(isPassingAcceptFailure(code(ERROR_UNEXP_NET_ERR)));
+  for (DWORD other :
+       {DWORD{WSAEMFILE}, DWORD{WSAENOBUFS}, DWORD{WSAEINVAL}, DWORD{ERROR_OUTOFMEMORY}})
+    EXPECT_FALSE(isConnectionGoneBeforeTaken(code(other))) << other;
+}
+
 }  // namespace
 }  // namespace vlet::http

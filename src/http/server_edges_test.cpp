@@ -30,6 +30,16 @@ TEST(ServerEdges, AcceptingGoesOnWhenAConnectionCannotBeSetUp) {
   EXPECT_EQ(client.exchange("GET /echo HTTP/1.1\r\n\r\n").body, "GET /echo ?");
 }
 
+// Clients that reset their connection before the server takes it must not end serving: each
+// host reports such a connection to the accepting side in its own way.
+TEST(ServerEdges, ClientsResettingBeforeBeingTakenDoNotEndServing) {
+  RouteTable routes = echoRoutes();
+  Running server(routes);
+  for (int i = 0; i < 1000; ++i) Client(server.port()).reset();
+  Client client(server.port());
+  EXPECT_EQ(client.exchange("GET /echo HTTP/1.1\r\n\r\n").body, "GET /echo ?");
+}
+
 // A handler that throws after asking for allocations on its thread to fail: the handling of
 // its exception then meets the failures.
 TEST(ServerEdges, AHandlerFailureCostsOnlyItsConnection) {
