@@ -37,6 +37,10 @@ class File {
   // owner alone (0600). Fails with "create <path>: <cause>", also when the file exists.
   [[nodiscard]] static Result<File> createNew(const std::string& path);
 
+  // Takes over a descriptor (a HANDLE on Windows) that the caller opened itself, for a file
+  // that needs an open mode of its own; the File closes it.
+  [[nodiscard]] static File adopt(Native native) { return File(native); }
+
   // Reads up to buffer.size() bytes at the current position; 0 means end of file.
   [[nodiscard]] Result<std::size_t> read(std::span<std::byte> buffer);
   // Writes all of data, or fails.

@@ -2,16 +2,13 @@
 // Files are opened for reading with every kind of sharing, so a font being read never stops
 // its owner from replacing or removing it.
 #include <windows.h>
-// After windows.h, which it needs.
-#include <sddl.h>
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <utility>
-#include <vector>
 
 #include "base/file.h"
+#include "base/owner_only_windows.h"
 #include "base/system_error.h"
 #include "base/utf16_windows.h"
 
@@ -28,59 +25,13 @@ int lastError() { return static_cast<int>(::GetLastError()); }
 // ReadFile and WriteFile take a 32-bit count.
 constexpr std::size_t kMaxTransfer = 1u << 30;
 
-struct HandleCloser {
-  void operator()(HANDLE handle) const { ::CloseHandle(handle); }
-};
-using Handle = std::unique_ptr<void, HandleCloser>;
-
-struct LocalFreer {
-  void operator()(void* memory) const { ::LocalFree(memory); }
-};
-using LocalMemory = std::unique_ptr<void, LocalFreer>;
-
-// The text form of the SID of the user this process runs as.
-Result<std::wstring> userSid(const std::string& step) {
-  HANDLE token = nullptr;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
-    return failSystem(step, lastError());
-  Handle tokenOwner(token);
-  DWORD size = 0;
-  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  // TOKEN_USER holds pointers: the buffer must be aligned for them.
-  std::vector<void*> buffer(size / sizeof(void*) + 1);
-  if (!::GetTokenInformation(token, TokenUser, buffer.data(),
-                             static_cast<DWORD>(buffer.size() * sizeof(void*)), &size))
-    return failSystem(step, lastError());
-  wchar_t* text = nullptr;
-  if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text))
-    return failSystem(step, lastError());
-  LocalMemory textOwner(text);
-  return std::wstring(text);
-}
-
-// A security descriptor that gives the user running this process full access, nobody else any,
-// and takes nothing from the folder: the Windows form of permission 0600. The user is named by
-// their SID rather than as the file's owner ("owner rights"), which Wine cannot map to Unix
-// permissions: it would make the file unreadable even to its owner.
-Result<LocalMemory> ownerOnlyDescriptor(const std::string& step) {
-  auto sid = userSid(step);
-  if (!sid) return std::unexpected(sid.error());
-  const std::wstring text = L"D:P(A;;FA;;;" + *sid + L")";
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1,
-                                                              &descriptor, nullptr))
-    return failSystem(step, lastError());
-  return LocalMemory(descriptor);
-}
-
-// Creates path, which must not exist, for writing only and with the given security
-// descriptor; INVALID_HANDLE_VALUE and the error in GetLastError() when it cannot. A device
+// Creates path, which must not exist, for writing only and with the given security;
+// INVALID_HANDLE_VALUE and the error in GetLastError() when it cannot. A device
 // name ("NUL", "nul.key" on Windows 10) "creates" the device: that is refused as
 // ERROR_BAD_FILE_TYPE, since what is written there is lost.
-HANDLE createNewFile(const std::string& path, const LocalMemory& descriptor) {
-  SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), descriptor.get(), FALSE};
-  HANDLE handle = ::CreateFileW(toUtf16(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &attributes,
-                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+HANDLE createNewFile(const std::string& path, OwnerOnlySecurity& security) {
+  HANDLE handle = ::CreateFileW(toUtf16(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                security.attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) != FILE_TYPE_DISK) {
     ::CloseHandle(handle);
     ::SetLastError(ERROR_BAD_FILE_TYPE);
@@ -138,9 +89,9 @@ Result<File> File::openReadOnly(const std::string& path) {
 }
 
 Result<File> File::createNew(const std::string& path) {
-  auto descriptor = ownerOnlyDescriptor("create " + path);
-  if (!descriptor) return std::unexpected(descriptor.error());
-  HANDLE handle = createNewFile(path, *descriptor);
+  auto security = OwnerOnlySecurity::make("create " + path);
+  if (!security) return std::unexpected(security.error());
+  HANDLE handle = createNewFile(path, *security);
   if (handle == INVALID_HANDLE_VALUE) return failCreate(path, ::GetLastError());
   return File(nativeOf(handle));
 }
@@ -177,15 +128,15 @@ Result<void> createCompleteFile(const std::string& path, std::span<const std::by
   // A name beside the target that no other writer picks: this process's id and a counter. One
   // left behind by a crash is passed over for the next.
   static std::atomic<unsigned> counter = 0;
-  auto descriptor = ownerOnlyDescriptor("create " + path);
-  if (!descriptor) return std::unexpected(descriptor.error());
+  auto security = OwnerOnlySecurity::make("create " + path);
+  if (!security) return std::unexpected(security.error());
   std::string temporary;
   HANDLE handle = INVALID_HANDLE_VALUE;
   DWORD error = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
     temporary = path + "." + std::to_string(::GetCurrentProcessId()) + "-" +
                 std::to_string(counter.fetch_add(1)) + ".tmp";
-    handle = createNewFile(temporary, *descriptor);
+    handle = createNewFile(temporary, *security);
     error = handle == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
   }
   if (handle == INVALID_HANDLE_VALUE) return failCreate(path, error);

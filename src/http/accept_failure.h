@@ -10,4 +10,13 @@ namespace vlet::http {
 // short of descriptors or memory for a moment, or one connection died before it was taken.
 bool isPassingAcceptFailure(const boost::system::error_code& ec);
 
+// True for a connection that died before it was taken, where the host reports that as a
+// failure of accepting: the next accept takes the next connection, at once.
+bool isConnectionGoneBeforeTaken(const boost::system::error_code& ec);
+
+namespace host {
+// Those of the passing failures that only this host reports.
+bool isPassingAcceptFailure(const boost::system::error_code& ec);
+}  // namespace host
+
 }  // namespace vlet::http

@@ -1,6 +1,6 @@
 // Streaming a file body to a socket in pieces, so that a download never holds the whole
-// file in memory. Each host has its own implementation (file_sender_posix.cpp uses
-// sendfile(2), which copies inside the kernel).
+// file in memory. Each host has its own implementation: file_sender_posix.cpp copies inside
+// the kernel with sendfile(2), file_sender_windows.cpp reads a small piece at a time.
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
@@ -18,14 +18,14 @@ enum class SendOutcome {
 };
 
 // Makes a client that hangs up in the middle of a body cost a failed send instead of the
-// process: the host's file copy cannot be told per call not to raise a broken-pipe signal.
-// Called once before serving; calling it again does nothing more.
+// process, on hosts whose file copy cannot be told per call not to raise a broken-pipe signal
+// (POSIX). Called once before serving; calling it again does nothing more.
 void prepareFileSending();
 
 // Sends the first `size` bytes of `file` (from offset 0, whatever its position) to `socket`,
-// then calls `done` on the socket's executor. The socket is switched to non-blocking mode
-// and waited on with async_wait when it is full. The caller keeps `socket` and `file` alive
-// and untouched until `done` runs; `done` may run before sendFile returns.
+// then calls `done` on the socket's executor. A full socket never blocks the calling thread
+// (on POSIX the socket is switched to non-blocking mode for that). The caller keeps `socket`
+// and `file` alive and untouched until `done` runs; `done` may run before sendFile returns.
 void sendFile(boost::asio::ip::tcp::socket& socket, const File& file, std::uint64_t size,
               std::function<void(SendOutcome)> done);
 

@@ -3,12 +3,12 @@
 #include "http/file_sender.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <boost/asio/io_context.hpp>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 
 namespace vlet::http {
 namespace {
@@ -17,8 +17,8 @@ namespace net = boost::asio;
 using net::ip::tcp;
 
 TEST(FileSender, ClientThatHungUpEndsTheSendNotTheProcess) {
-  auto path =
-      std::filesystem::temp_directory_path() / ("vlet-sender-" + std::to_string(::getpid()));
+  auto path = std::filesystem::temp_directory_path() /
+              ("vlet-sender-" + std::to_string(std::random_device{}()));
   const std::uint64_t size = 16u << 20;
   std::ofstream(path, std::ios::binary) << std::string(size, 'x');
   auto file = File::openReadOnly(path.string());

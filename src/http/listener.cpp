@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "http/listener_host.h"
+
 namespace vlet::http {
 
 Result<boost::asio::ip::tcp::endpoint> openListener(boost::asio::ip::tcp::acceptor& acceptor,
                                                     const boost::asio::ip::tcp::endpoint& endpoint,
                                                     std::string_view address) {
-  using boost::asio::ip::tcp;
   boost::system::error_code ec;
   auto failed = [&](std::string_view step) {
     boost::system::error_code ignored;
@@ -15,9 +16,7 @@ Result<boost::asio::ip::tcp::endpoint> openListener(boost::asio::ip::tcp::accept
     return fail(std::string(step) + " " + std::string(address) + ": " + ec.message());
   };
   if (acceptor.open(endpoint.protocol(), ec)) return failed("open");
-  // Lets a restart bind while connections of an earlier run sit in TIME_WAIT. Never
-  // SO_REUSEPORT: that would let another process share the port.
-  if (acceptor.set_option(tcp::acceptor::reuse_address(true), ec)) return failed("open");
+  if ((ec = host::setAddressRule(acceptor))) return failed("open");
   if (acceptor.bind(endpoint, ec)) return failed("bind");
   if (acceptor.listen(boost::asio::socket_base::max_listen_connections, ec))
     return failed("listen");

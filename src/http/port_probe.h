@@ -10,7 +10,7 @@
 namespace vlet::http {
 
 // Finds out whether a TCP listener can be opened on `host` (a literal IPv4 or IPv6 address)
-// and `port`: resolves the address, opens, binds and listens with SO_REUSEADDR, reads the
+// and `port`: resolves the address, opens, binds and listens as the server does, reads the
 // local address and closes the listener again. Returns that address as "host:port" (IPv6
 // hosts in brackets), or the error of the step that failed. The port is free again when this
 // returns, so the answer is advisory.

@@ -12,6 +12,13 @@ namespace {
 namespace asio = boost::asio;
 using asio::ip::tcp;
 
+// The host's own text for a failure, as the probe reports it ("Address already in use" on
+// Linux; Windows has texts of its own).
+template <class Code>
+std::string hostText(Code code) {
+  return boost::system::error_code(code).message();
+}
+
 TEST(PortProbe, FreePortGivesItsAddress) {
   // Port 0 lets the system choose; the probe reports the port it really got.
   auto chosen = probePort("127.0.0.1", 0);
@@ -34,8 +41,8 @@ TEST(PortProbe, PortHeldByAnotherListenerFails) {
 
   auto probed = probePort("127.0.0.1", port);
   ASSERT_FALSE(probed.has_value());
-  EXPECT_EQ(probed.error().text,
-            "bind 127.0.0.1:" + std::to_string(port) + ": Address already in use");
+  EXPECT_EQ(probed.error().text, "bind 127.0.0.1:" + std::to_string(port) + ": " +
+                                     hostText(asio::error::address_in_use));
 }
 
 TEST(PortProbe, BadAddressesFailAtResolution) {
@@ -45,8 +52,8 @@ TEST(PortProbe, BadAddressesFailAtResolution) {
     std::string error;
   };
   const Case cases[] = {
-      {"localhost", 80, "resolve localhost:80: Host not found (authoritative)"},
-      {"127.0.0.256", 80, "resolve 127.0.0.256:80: Host not found (authoritative)"},
+      {"localhost", 80, "resolve localhost:80: " + hostText(asio::error::host_not_found)},
+      {"127.0.0.256", 80, "resolve 127.0.0.256:80: " + hostText(asio::error::host_not_found)},
       {"127.0.0.1", 65536, "resolve 127.0.0.1:65536: invalid port"},
       {"127.0.0.1", -1, "resolve 127.0.0.1:-1: invalid port"},
   };

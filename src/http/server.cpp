@@ -91,6 +91,7 @@ struct Server::State {
             return accept();
           }
           if (stopping) return;
+          if (isConnectionGoneBeforeTaken(ec)) return accept();
           if (isPassingAcceptFailure(ec)) {
             acceptsWaitedOut.fetch_add(1, std::memory_order_relaxed);
             return retryLater();

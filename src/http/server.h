@@ -29,7 +29,7 @@ class Server {
   Server& operator=(const Server&) = delete;
 
   // Opens the listener on "host:port" (a literal IPv4 address, or an IPv6 one in brackets;
-  // port 0 picks a free port) with SO_REUSEADDR, and returns the port it listens on. Fails
+  // port 0 picks a free port), and returns the port it listens on. Fails
   // with "listen <address>: <cause>" (bad address or port) or "<step> <address>: <cause>"
   // for the open, bind and listen steps.
   [[nodiscard]] Result<std::uint16_t> listen(const std::string& address);

@@ -1,19 +1,11 @@
 // The server at the edges of its threads: failures where a connection is taken or where a
 // worker's result is handed back must cost at most that connection, never the accepting
 // loop or the process.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "http/failing_allocations.h"
 #include "http/server.h"
@@ -34,6 +26,16 @@ TEST(ServerEdges, AcceptingGoesOnWhenAConnectionCannotBeSetUp) {
     EXPECT_EQ(doomed.readToEnd(), "");  // dropped: closed without a word
   }
   EXPECT_EQ(stopFailingAllocations(), 0) << "no allocation failed";
+  Client client(server.port());
+  EXPECT_EQ(client.exchange("GET /echo HTTP/1.1\r\n\r\n").body, "GET /echo ?");
+}
+
+// Clients that reset their connection before the server takes it must not end serving: each
+// host reports such a connection to the accepting side in its own way.
+TEST(ServerEdges, ClientsResettingBeforeBeingTakenDoNotEndServing) {
+  RouteTable routes = echoRoutes();
+  Running server(routes);
+  for (int i = 0; i < 1000; ++i) Client(server.port()).reset();
   Client client(server.port());
   EXPECT_EQ(client.exchange("GET /echo HTTP/1.1\r\n\r\n").body, "GET /echo ?");
 }
@@ -73,69 +75,6 @@ TEST(ServerEdges, AHandlerFailureCostsOnlyItsConnection) {
     Client next(server.port());
     EXPECT_EQ(next.exchange("GET /blocking%20echo HTTP/1.1\r\n\r\n").body, "GET /blocking echo ?");
   }
-}
-
-// Leaves the process no free descriptor for as long as it lives: lowers the soft limit to a
-// few above the highest one open, then fills every free number below it with copies.
-class DescriptorsExhausted {
- public:
-  DescriptorsExhausted() {
-    int highest = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-      highest = std::max(highest, std::stoi(entry.path().filename().string()));
-    ::getrlimit(RLIMIT_NOFILE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = static_cast<rlim_t>(highest) + 16;
-    EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    copies_.reserve(lowered.rlim_cur);
-    int original = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (original >= 0) copies_.push_back(original);
-    for (int copy = 0; original >= 0 && (copy = ::fcntl(original, F_DUPFD_CLOEXEC, 0)) >= 0;)
-      copies_.push_back(copy);
-    EXPECT_EQ(errno, EMFILE);
-  }
-  ~DescriptorsExhausted() {
-    for (int fd : copies_) ::close(fd);
-    ::setrlimit(RLIMIT_NOFILE, &saved_);
-  }
-  DescriptorsExhausted(const DescriptorsExhausted&) = delete;
-  DescriptorsExhausted& operator=(const DescriptorsExhausted&) = delete;
-
- private:
-  rlimit saved_{};
-  std::vector<int> copies_;
-};
-
-// Polls `done`; fails the test if it is still false after kPatience.
-void waitFor(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!done() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_TRUE(done()) << "waited in vain";
-}
-
-TEST(ServerEdges, BacksOffWhileDescriptorsRunOut) {
-  using namespace std::chrono_literals;
-  RouteTable routes = echoRoutes();
-  Running server(routes);
-  Client(server.port()).exchange("GET /echo HTTP/1.1\r\n\r\n");  // the server is accepting
-  auto waitedOut = [&server] { return server.server().counters().acceptsWaitedOut; };
-  Client waiting;  // its descriptor is taken before they run out
-  {
-    DescriptorsExhausted exhausted;
-    waiting.connect(server.port());  // completes in the backlog; accepting it fails
-    waitFor([&] { return waitedOut() >= 1; });
-    // Failures counted from here on come after the first pause at the earliest. A server that
-    // retried at once would fail thousands of times in the span the pauses take. The clock is
-    // read before the count: read after it, a pause of this thread between the two would let
-    // one of the counted failures happen before the start of the measured span.
-    const auto start = std::chrono::steady_clock::now();
-    const std::uint64_t seen = waitedOut();
-    waitFor([&] { return waitedOut() >= seen + 4; });
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 10ms + 20ms + 40ms);
-  }
-  // With descriptors to spare again, the waiting connection is taken and served.
-  EXPECT_EQ(waiting.exchange("GET /echo HTTP/1.1\r\n\r\n").body, "GET /echo ?");
 }
 
 }  // namespace

@@ -52,6 +52,11 @@ void Client::connect(std::uint16_t port) {
 
 void Client::send(std::string_view bytes) { net::write(socket_, net::buffer(bytes)); }
 
+void Client::reset() {
+  socket_.set_option(net::socket_base::linger(true, 0));
+  socket_.close();
+}
+
 Reply Client::read(bool head) {
   beast::http::response_parser<beast::http::string_body> parser;
   parser.body_limit(std::numeric_limits<std::uint64_t>::max());

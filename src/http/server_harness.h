@@ -66,6 +66,8 @@ class Client {
   // Everything the server sends until it closes the connection; fails the test on a hang.
   std::string readToEnd();
   void close() { socket_.close(); }
+  // Ends the connection with a reset instead of an orderly close.
+  void reset();
 
  private:
   void wait();

@@ -2,32 +2,16 @@
 // budget, the head that would pass it is refused, and everybody else is served.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "http/process_measures.h"
 #include "http/server.h"
 #include "http/server_harness.h"
 
 namespace vlet::http {
 namespace {
-
-// A figure of /proc/self/status in KiB, such as "VmRSS" (resident now) or "VmHWM" (the
-// peak since the start, or since the last resetPeakResident).
-std::size_t statusKiB(const std::string& name) {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  std::size_t value = 0;
-  while (status >> key) {
-    if (key == name + ":" && status >> value) return value;
-    status.ignore(1 << 10, '\n');
-  }
-  ADD_FAILURE() << "no " << name << " in /proc/self/status";
-  return 0;
-}
-
-void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 TEST(ServerLimits, UnfinishedHeadsShareOneBudget) {
   constexpr std::size_t kBudget = 1 << 20;
@@ -35,8 +19,7 @@ TEST(ServerLimits, UnfinishedHeadsShareOneBudget) {
   RouteTable routes = echoRoutes();
   Running server(routes, {.headBudget = kBudget});
   Client(server.port()).exchange("GET /echo HTTP/1.1\r\n\r\n");
-  resetPeakResident();
-  [[maybe_unused]] const std::size_t before = statusKiB("VmRSS");
+  [[maybe_unused]] const testing::ResidentPeak peak;
 
   // Each sends most of a 384 KiB head and stops: 24 MiB would be held without a budget.
   const std::string unfinished =
@@ -76,7 +59,11 @@ TEST(ServerLimits, UnfinishedHeadsShareOneBudget) {
   // The test's own share of the peak (the head it sends, the replies) is small beside that.
   // (The sanitizers' allocators keep freed blocks aside and pad or shadow every block, so
   // under them the resident figure says nothing about what the server holds.)
-  EXPECT_LT(statusKiB("VmHWM") - before, 8u << 10) << "KiB more at the peak than before";
+  // Where the host cannot measure the peak (Windows), the budget's own count above is all
+  // that says what the heads held.
+  if (const auto growth = peak.growthKiB()) {
+    EXPECT_LT(*growth, 8u << 10) << "KiB more at the peak than before";
+  }
 #endif
 }
 

@@ -15,6 +15,7 @@
 #include <random>
 #include <thread>
 
+#include "http/process_measures.h"
 #include "http/server_harness.h"
 
 namespace vlet::http {
@@ -266,15 +267,6 @@ TEST(Server, StreamsFilesExactly) {
   EXPECT_TRUE(all.substr(headEnd + 4) == bytes);
 }
 
-bool fileIsOpen(const std::filesystem::path& path) {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-    std::error_code ignored;
-    if (std::filesystem::read_symlink(entry.path(), ignored) == path) return true;
-  }
-  return false;
-}
-
 TEST(Server, ClientLeavingMidDownloadCostsOnlyItsConnection) {
   TempFile file(randomBytes(32 << 20));
   RouteTable routes = echoRoutes();
@@ -287,9 +279,9 @@ TEST(Server, ClientLeavingMidDownloadCostsOnlyItsConnection) {
     leaver.close();
   }
   auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (fileIsOpen(file.path) && std::chrono::steady_clock::now() < deadline)
+  while (testing::isFileOpen(file.path) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
-  EXPECT_FALSE(fileIsOpen(file.path));
+  EXPECT_FALSE(testing::isFileOpen(file.path));
   Client client(server.port());
   EXPECT_EQ(client.exchange("GET /echo HTTP/1.1\r\n\r\n").body, "GET /echo ?");
 }
@@ -348,7 +340,8 @@ TEST(Server, ListenFailures) {
       {"127.0.0.1:", "listen 127.0.0.1:: invalid port"},
       {"127.0.0.1:70000", "listen 127.0.0.1:70000: invalid port"},
       {"localhost:80", "listen localhost:80: invalid host \"localhost\""},
-      {takenAddress, "bind " + takenAddress + ": Address already in use"},
+      {takenAddress, "bind " + takenAddress + ": " +
+                         boost::system::error_code(net::error::address_in_use).message()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address);

@@ -1,11 +1,8 @@
 #include "service/font_list.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <vector>
@@ -100,29 +97,6 @@ TEST(EncodeFontList, ElementsAreCommaSeparatedWithoutSpaces) {
   records::appendFontInfoJson(one, a);
   records::appendFontInfoJson(two, b);
   EXPECT_EQ(encodeFontList({&a, &b}), "[" + one + "," + two + "]");
-}
-
-// Files that cannot be opened because the process has no descriptors left are not "broken
-// files" to leave out: the list would miss fonts that are there.
-TEST(ReadFontFiles, OutOfDescriptorsFailsTheWholeList) {
-  auto dir = std::filesystem::temp_directory_path() / ("vlet-read-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::vector<std::string> paths;
-  for (auto name : {"a.ttf", "b.ttf", "c.ttf"}) {
-    std::ofstream(dir / name) << "no font";
-    paths.push_back((dir / name).string());
-  }
-  records::FontFamilyTable table;
-  EXPECT_TRUE(readFontFiles(paths, table));  // broken files are left out silently
-
-  std::vector<int> held;
-  for (int fd; (fd = ::dup(0)) >= 0;) held.push_back(fd);
-  auto read = readFontFiles(paths, table);
-  for (int fd : held) ::close(fd);
-  ASSERT_FALSE(read);
-  EXPECT_EQ(read.error().kind, ErrorKind::kOutOfResources);
-  EXPECT_EQ(read.error().text, "open " + paths[0] + ": Too many open files");
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

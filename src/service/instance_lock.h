@@ -29,9 +29,12 @@ class InstanceLock {
 // permission 0600) and holds exactly the process identifier in decimal, without a line end.
 // While a live instance holds the lock this fails with "lock <name>: held by another instance"
 // and leaves that instance's file untouched; of several processes or threads starting at once,
-// exactly one succeeds. Other failures read "lock <name>: <cause>" or "create <name>: <cause>".
-// The lock belongs to the open file description: it passes to children made by fork, not across
-// exec.
+// exactly one succeeds; every start that loses to a live instance fails with the kind
+// kHeldByAnotherProcess. Other failures read "lock <name>: <cause>", "remove <name>: <cause>",
+// "create <name>: <cause>" or "write <name>: <cause>". What holds the lock depends on the host:
+// on POSIX an advisory lock on the open file description, which passes to children made by
+// fork, not across exec; on Windows the open file itself, which shares reading and writing but
+// never deletion, and which children do not inherit.
 [[nodiscard]] Result<InstanceLock> takeInstanceLock(const std::string& name);
 
 }  // namespace vlet

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "service/instance_lock.h"
-#include "service/instance_lock_steps.h"
+#include "service/instance_lock_steps_posix.h"
 
 namespace vlet {
 namespace {

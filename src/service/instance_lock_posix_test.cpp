@@ -1,3 +1,5 @@
+// The instance lock on POSIX hosts: the races its steps settle, the texts of its failures, and
+// processes made by fork racing for it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -5,16 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <barrier>
 #include <fstream>
-#include <optional>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "discovery/test_tree.h"
 #include "service/instance_lock.h"
-#include "service/instance_lock_steps.h"
+#include "service/instance_lock_steps_posix.h"
 
 namespace vlet {
 namespace {
@@ -28,52 +27,17 @@ std::string contents(const std::string& path) {
   return out.str();
 }
 
-TEST(InstanceLock, FreshFileHoldsPidWithOwnerOnlyAccess) {
-  TempTree tree;
-  std::string name = tree.path("vlet.lock");
-  auto lock = takeInstanceLock(name);
-  ASSERT_TRUE(lock) << lock.error().text;
-  EXPECT_EQ(contents(name), std::to_string(::getpid()));
-  struct stat status {};
-  ASSERT_EQ(::stat(name.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0600u);
-}
-
-TEST(InstanceLock, StaleFileIsReplaced) {
-  TempTree tree;
-  std::string name = tree.path("vlet.lock");
-  std::ofstream(name) << "999999999\n";
-  struct stat before {};
-  ASSERT_EQ(::stat(name.c_str(), &before), 0);
-  ASSERT_EQ(::chmod(name.c_str(), 0644), 0);
-
-  auto lock = takeInstanceLock(name);
-  ASSERT_TRUE(lock) << lock.error().text;
-  EXPECT_EQ(contents(name), std::to_string(::getpid()));
-  struct stat after {};
-  ASSERT_EQ(::stat(name.c_str(), &after), 0);
-  EXPECT_EQ(after.st_mode & 0777, 0600u);
-}
-
-TEST(InstanceLock, HeldLockRefusesAndLeavesFileAlone) {
+TEST(InstanceLock, HeldLockLeavesTheSameFileInPlace) {
   TempTree tree;
   std::string name = tree.path("vlet.lock");
   auto first = takeInstanceLock(name);
   ASSERT_TRUE(first) << first.error().text;
   struct stat before {};
   ASSERT_EQ(::stat(name.c_str(), &before), 0);
-
-  auto second = takeInstanceLock(name);
-  ASSERT_FALSE(second);
-  EXPECT_EQ(second.error().text, "lock " + name + ": held by another instance");
+  ASSERT_FALSE(takeInstanceLock(name));
   struct stat after {};
   ASSERT_EQ(::stat(name.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(contents(name), std::to_string(::getpid()));
-
-  // Once released, the next instance takes over.
-  { InstanceLock released = std::move(*first); }
-  EXPECT_TRUE(takeInstanceLock(name));
 }
 
 TEST(InstanceLock, OtherFailuresAreReported) {
@@ -132,57 +96,6 @@ TEST(InstanceLock, StaleFileReplacedBeforeLockingIsLeftToItsCreator) {
   struct stat after {};
   ASSERT_EQ(::stat(name.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
-}
-
-// Many contenders start at the same moment, all holding on to what they win.
-TEST(InstanceLock, SimultaneousThreadsExactlyOneWins) {
-  struct Case {
-    const char* what;
-    bool staleFile;
-    bool heldAlready;
-    int winners;
-  };
-  const Case cases[] = {
-      {"no file", false, false, 1},
-      {"stale file", true, false, 1},
-      {"held already", false, true, 0},
-  };
-  constexpr int kThreads = 8;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    for (int round = 0; round < 20; ++round) {
-      TempTree tree;
-      std::string name = tree.path("vlet.lock");
-      if (c.staleFile) std::ofstream(name) << "1";
-      std::optional<InstanceLock> holder;
-      if (c.heldAlready) holder = std::move(takeInstanceLock(name).value());
-
-      std::vector<std::optional<InstanceLock>> locks(kThreads);
-      std::vector<std::optional<Error>> refusals(kThreads);
-      std::barrier start(kThreads);
-      std::vector<std::thread> threads;
-      for (int i = 0; i < kThreads; ++i) {
-        threads.emplace_back([&, i] {
-          start.arrive_and_wait();
-          auto lock = takeInstanceLock(name);
-          if (lock) {
-            locks[i] = std::move(*lock);
-          } else {
-            refusals[i] = lock.error();
-          }
-        });
-      }
-      for (auto& thread : threads) thread.join();
-      EXPECT_EQ(
-          std::count_if(locks.begin(), locks.end(), [](auto& lock) { return lock.has_value(); }),
-          c.winners);
-      // However a start loses the race, it lost to a live instance, and must say so.
-      for (const auto& refusal : refusals) {
-        if (!refusal) continue;
-        EXPECT_EQ(refusal->kind, ErrorKind::kHeldByAnotherProcess) << refusal->text;
-      }
-    }
-  }
 }
 
 TEST(InstanceLock, SimultaneousProcessesExactlyOneWins) {

@@ -3,8 +3,9 @@
 
 namespace vlet {
 
-// Raises the soft limit on open files to the hard limit, so that many connections can be
-// held at once. Failure is harmless: the service then holds fewer connections.
+// Raises the soft limit on open files to the hard limit where the host has such a limit
+// (POSIX), so that many connections can be held at once. Failure is harmless: the service then
+// holds fewer connections.
 void raiseOpenFileLimit();
 
 }  // namespace vlet

@@ -1,10 +1,9 @@
-// The font file endpoint: lookup, headers, and the exact bytes of the file as the body.
+// The font file endpoint: lookup, headers, and the exact bytes of the file as the body. What
+// only POSIX hosts can set up (links, FIFOs, devices) is in file_posix_e2e_test.cpp.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -18,38 +17,14 @@ namespace vlet::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kPort = 31248;
-
-std::string fileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string fileTarget(const std::string& encodedName) {
-  return "/font/file?" + signedQuery("/font/file") + "&fn=" + encodedName;
-}
-
-long residentKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
-  return -1;
-}
-
-class FileE2E : public testing::Test {
+class FileE2E : public FontScenario {
  protected:
   void SetUp() override {
     for (auto name : {"sans-regular.ttf", "serif-italic.otf", "trio.ttc", "empty.ttf",
                       "not-a-font.ttf", "short-ttf-magic.ttf"})
       installFont(system(), name);
-    service_.emplace(dir_.path(), standardEnvironment(dir_.path()));
-    ASSERT_TRUE(service_->waitUntilListening(kPort)) << service_->standardError();
+    start();
   }
-  fs::path system() const { return systemFontDir(dir_.path()); }
-
-  TempDir dir_;
-  std::optional<ServiceProcess> service_;
 };
 
 TEST_F(FileE2E, ServesTheFileWithItsSniffedType) {
@@ -128,68 +103,6 @@ TEST_F(FileE2E, FailuresUseTheErrorForm) {
   }
 }
 
-// What is not a regular file is never served: a FIFO would pin a worker waiting for a writer,
-// a device never ends, and a directory announced a length it never sent.
-TEST_F(FileE2E, SpecialFilesAreRefusedWithTheErrorForm) {
-  ASSERT_EQ(::mkfifo((system() / "pipe.ttf").c_str(), 0600), 0);
-  fs::create_symlink("/dev/zero", system() / "zero.ttf");
-  fs::create_directory(dir_.path() / "elsewhere");
-  fs::create_symlink(dir_.path() / "elsewhere", system() / "dirlink.ttf");
-  struct Case {
-    std::string fn, path;
-  };
-  const Case cases[] = {
-      {"pipe.ttf", (system() / "pipe.ttf").string()},
-      {(system() / "pipe.ttf").string(), (system() / "pipe.ttf").string()},
-      {"zero.ttf", (system() / "zero.ttf").string()},
-      {"dirlink.ttf", (system() / "dirlink.ttf").string()},
-  };
-  // More requests than the service has workers: none of them may stay stuck.
-  for (int round = 0; round < 3; ++round) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.fn);
-      auto reply = request(kPort, "GET", fileTarget(c.fn));
-      ASSERT_TRUE(reply);
-      EXPECT_EQ(reply->status, 500u);
-      EXPECT_EQ(reply->body, "open " + c.path + ": not a regular file\n");
-      EXPECT_FALSE(reply->header("Content-Length").has_value() &&
-                   reply->header("Content-Length") != std::to_string(reply->body.size()));
-    }
-  }
-  auto good = request(kPort, "GET", fileTarget("sans-regular.ttf"));
-  ASSERT_TRUE(good);
-  EXPECT_EQ(good->status, 200u);
-}
-
-// A full path is served only as the listing would list it: not through a link to a directory
-// elsewhere, and never by climbing out through such a link with "..".
-TEST_F(FileE2E, FullPathDoesNotLeaveTheFontDirectoriesThroughLinks) {
-  fs::path elsewhere = dir_.path() / "elsewhere";
-  fs::create_directories(elsewhere / "deep");
-  std::ofstream(elsewhere / "secret.ttf") << "secret";
-  std::ofstream(elsewhere / "sans-regular.ttf") << "not the installed one";
-  fs::create_symlink(elsewhere, system() / "dlink");
-  fs::create_symlink(elsewhere / "deep", system() / "up");
-  struct Case {
-    std::string fn;
-    unsigned status;
-    std::string body;
-  };
-  const Case cases[] = {
-      {(system() / "dlink/secret.ttf").string(), 500,
-       "cannot find font 'secret.ttf' in user or system directories\n"},
-      {(system() / "up/../sans-regular.ttf").string(), 200,
-       fileBytes(system() / "sans-regular.ttf")},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.fn);
-    auto reply = request(kPort, "GET", fileTarget(c.fn));
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, c.status);
-    EXPECT_EQ(reply->body, c.body);
-  }
-}
-
 TEST_F(FileE2E, LargeFileIsStreamedExactlyWithFlatMemory) {
   // 65 MiB of pseudo-random bytes behind a TrueType tag.
   std::string big(65u << 20, '\0');
@@ -201,9 +114,9 @@ TEST_F(FileE2E, LargeFileIsStreamedExactlyWithFlatMemory) {
   std::memcpy(big.data(), "\x00\x01\x00\x00", 4);
   std::ofstream(system() / "big.ttf", std::ios::binary) << big;
 
-  long before = residentKiB(service_->pid());
+  long before = service_->residentKiB();
   auto reply = request(kPort, "GET", fileTarget("big.ttf"));
-  long after = residentKiB(service_->pid());
+  long after = service_->residentKiB();
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->header("Content-Length"), std::to_string(big.size()));
   EXPECT_EQ(reply->header("Content-Type"), "font/ttf");
@@ -218,16 +131,14 @@ TEST_F(FileE2E, ClientHangingUpMidDownloadCostsOnlyItsConnection) {
   std::ofstream(system() / "big.otf", std::ios::binary) << big;
 
   // One client asks for the file, reads a little, and hangs up.
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(kPort);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  namespace net = boost::asio;
+  net::io_context io;
+  net::ip::tcp::socket client(io);
+  client.connect({net::ip::address_v4::loopback(), kPort});
   std::string ask = "GET " + fileTarget("big.otf") + " HTTP/1.1\r\nHost: x\r\n\r\n";
-  ASSERT_EQ(::send(fd, ask.data(), ask.size(), 0), static_cast<ssize_t>(ask.size()));
+  net::write(client, net::buffer(ask));
   char some[4096];
-  ASSERT_GT(::recv(fd, some, sizeof some, 0), 0);
+  ASSERT_GT(client.read_some(net::buffer(some)), 0u);
   std::thread other([&] {
     auto reply = request(kPort, "GET", fileTarget("big.otf"));
     ASSERT_TRUE(reply);
@@ -235,9 +146,8 @@ TEST_F(FileE2E, ClientHangingUpMidDownloadCostsOnlyItsConnection) {
   });
   // Hang up hard (a reset) while the service still has most of the file to send: its next
   // write to this socket fails with a broken pipe.
-  linger hard{1, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-  ::close(fd);
+  client.set_option(net::socket_base::linger(true, 0));
+  client.close();
   other.join();
   auto after = request(kPort, "GET", "/font/version?" + signedQuery("/font/version"));
   ASSERT_TRUE(after);

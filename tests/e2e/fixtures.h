@@ -1,10 +1,20 @@
-// Places committed test fonts into a scenario's font directories.
+// What the font scenarios share: committed test fonts placed in their font directories, the
+// service started over them, and the bytes of a file to compare answers with.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
+#include "service_process.h"
+
 namespace vlet::e2e {
+
+// Where a scenario's service listens: the first of its ports, free in every scenario.
+inline constexpr int kPort = 31248;
 
 // Copies tests/fonts/<fixture> to <dir>/<as> (default: the fixture's own name), creating
 // folders as needed; returns the new file's path.
@@ -17,5 +27,25 @@ inline std::filesystem::path installFont(const std::filesystem::path& dir,
                              std::filesystem::copy_options::overwrite_existing);
   return target;
 }
+
+inline std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A fresh working directory whose font directories the test fills, and the service started
+// there with the standard environment.
+class FontScenario : public testing::Test {
+ protected:
+  void start() {
+    service_.emplace(dir_.path(), standardEnvironment(dir_.path()));
+    ASSERT_TRUE(service_->waitUntilListening(kPort)) << service_->standardError();
+  }
+  std::filesystem::path system() const { return systemFontDir(dir_.path()); }
+  std::filesystem::path user() const { return userFontDir(dir_.path()); }
+
+  TempDir dir_;
+  std::optional<ServiceProcess> service_;
+};
 
 }  // namespace vlet::e2e

@@ -1,11 +1,10 @@
 #include "http_client.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <chrono>
+#include <functional>
 
 #include "service_process.h"
 #include "signature/sign_key.h"
@@ -54,34 +53,31 @@ Reply parse(std::string raw) {
 }  // namespace
 
 std::optional<Reply> sendRaw(int port, const std::string& raw, const std::string& host) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return std::nullopt;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  ::inet_pton(AF_INET, host.c_str(), &address.sin_addr);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  // A service that hangs must fail the test that found it, not stall the whole run: a reply
-  // that stops for this long ends where it stopped.
-  timeval patience{.tv_sec = 30, .tv_usec = 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-  std::size_t sent = 0;
-  while (sent < raw.size()) {
-    ssize_t n = ::send(fd, raw.data() + sent, raw.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) break;
-    sent += static_cast<std::size_t>(n);
-  }
+  namespace net = boost::asio;
+  using net::ip::tcp;
+  net::io_context io;
+  tcp::socket socket(io);
+  boost::system::error_code ec;
+  const auto address = net::ip::make_address(host, ec);
+  if (ec) return std::nullopt;
+  socket.connect({address, static_cast<unsigned short>(port)}, ec);
+  if (ec) return std::nullopt;
+  // Sending and reading go on together; a send that fails leaves what was answered so far.
+  net::async_write(socket, net::buffer(raw), [](boost::system::error_code, std::size_t) {});
   std::string received;
   char buffer[65536];
-  for (;;) {
-    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) break;
-    received.append(buffer, static_cast<std::size_t>(n));
+  std::function<void()> readMore = [&] {
+    socket.async_read_some(net::buffer(buffer),
+                           [&](boost::system::error_code failed, std::size_t n) {
+                             received.append(buffer, n);
+                             if (!failed) readMore();
+                           });
+  };
+  readMore();
+  // A service that hangs must fail the test that found it, not stall the whole run: a reply
+  // that stops for this long ends where it stopped.
+  while (io.run_one_for(std::chrono::seconds(30)) > 0) {
   }
-  ::close(fd);
   return parse(std::move(received));
 }
 
@@ -89,6 +85,15 @@ std::optional<Reply> request(int port, const std::string& method, const std::str
   return sendRaw(port, method + " " + target +
                            " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
                            "Content-Length: 0\r\n\r\n");
+}
+
+std::string fileTarget(const std::string& encodedName) {
+  return "/font/file?" + signedQuery("/font/file") + "&fn=" + encodedName;
+}
+
+bool versionAnswers(int port) {
+  auto reply = request(port, "GET", "/font/version?" + signedQuery("/font/version"));
+  return reply && reply->status == 200;
 }
 
 std::string signedQuery(const std::string& path, const std::string& random,

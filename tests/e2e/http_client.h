@@ -27,6 +27,13 @@ std::optional<Reply> sendRaw(int port, const std::string& raw,
 // One request with "Connection: close".
 std::optional<Reply> request(int port, const std::string& method, const std::string& target);
 
+// Whether a version request signed with the test key is answered with status 200.
+bool versionAnswers(int port);
+
+// The target that asks for the font file named `encodedName` (percent-encoded as sent),
+// signed now with the test key.
+std::string fileTarget(const std::string& encodedName);
+
 // The query a client signs for `path` now, with the test key.
 std::string signedQuery(const std::string& path, const std::string& random = "k3j9",
                         long long offsetSeconds = 0);

@@ -1,6 +1,7 @@
-// Start-up as the host sees it: the instance lock, the choice of port, and the key.
+// Start-up as the host sees it: the instance lock, the choice of port, and the key. Each host
+// names what it can put in the lock's and the key's places (startup_obstacles.h); what only
+// Windows has is in startup_windows_e2e_test.cpp.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -10,7 +11,9 @@
 
 #include "http_client.h"
 #include "port_holder.h"
+#include "service/testing/owner_only.h"
 #include "service_process.h"
+#include "startup_obstacles.h"
 
 namespace vlet::e2e {
 namespace {
@@ -23,24 +26,13 @@ std::string fileText(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-unsigned mode(const fs::path& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mode & 0777;
-}
-
-bool versionAnswers(int port) {
-  auto reply = request(port, "GET", "/font/version?" + signedQuery("/font/version"));
-  return reply && reply->status == 200;
-}
-
 TEST(StartupE2E, StaleLockIsReplacedWithOurPid) {
   TempDir dir;
   std::ofstream(dir.path() / "vlet.lock") << "99999999\nleftover";
   ServiceProcess service(dir.path(), standardEnvironment(dir.path()));
   ASSERT_TRUE(service.waitUntilListening(kPorts[0])) << service.standardError();
   EXPECT_EQ(fileText(dir.path() / "vlet.lock"), std::to_string(service.pid()));
-  EXPECT_EQ(mode(dir.path() / "vlet.lock"), 0600u);
+  EXPECT_TRUE(testing_support::isOwnerOnly((dir.path() / "vlet.lock").string()));
   EXPECT_TRUE(versionAnswers(kPorts[0]));
 }
 
@@ -56,6 +48,21 @@ TEST(StartupE2E, SecondInstanceSaysSoAndLeavesTheFirstAlone) {
   EXPECT_TRUE(versionAnswers(kPorts[0]));
 }
 
+// Started with nobody reading its output (on Windows with no standard handles at all, as the
+// desktop starts it), the service serves, and its other starts end as they always do.
+TEST(StartupE2E, NobodyReadingItsOutputChangesNothing) {
+  TempDir dir;
+  auto env = standardEnvironment(dir.path());
+  ServiceProcess first(dir.path(), env, {}, Streams::Unread);
+  ASSERT_TRUE(first.waitUntilListening(kPorts[0]));
+  EXPECT_TRUE(versionAnswers(kPorts[0]));
+  ServiceProcess second(dir.path(), env, {}, Streams::Unread);
+  EXPECT_EQ(second.waitForExit(), 0);
+  ServiceProcess mistaken(dir.path(), env, {"--help"}, Streams::Unread);
+  EXPECT_EQ(mistaken.waitForExit(), 2);
+  EXPECT_EQ(fileText(dir.path() / "vlet.lock"), std::to_string(first.pid()));
+}
+
 TEST(StartupE2E, SimultaneousStartsLeaveExactlyOneServing) {
   TempDir dir;
   auto env = standardEnvironment(dir.path());
@@ -69,7 +76,7 @@ TEST(StartupE2E, SimultaneousStartsLeaveExactlyOneServing) {
   }
   ASSERT_TRUE(served);
   int running = 0;
-  pid_t survivor = -1;
+  long survivor = -1;
   for (auto& start : starts) {
     auto status = start->waitForExit(std::chrono::seconds(3));
     if (!status) {
@@ -113,34 +120,6 @@ TEST(StartupE2E, AllPortsTakenIsAFailureWithTheLockLeftOnDisk) {
   EXPECT_EQ(fileText(dir.path() / "vlet.lock"), std::to_string(service.pid()));
 }
 
-// Only a live instance makes "An instance already exists" and status 0; a lock that cannot
-// be taken for any other reason is a failure to start, named on standard error.
-TEST(StartupE2E, LockThatCannotBeTakenForAnotherReasonIsAFailure) {
-  struct Case {
-    const char* what;
-    std::function<void(const fs::path&)> prepare;
-    std::string error;
-  };
-  const Case cases[] = {
-      {"a directory in its place",
-       [](const fs::path& dir) { fs::create_directory(dir / "vlet.lock"); },
-       "vlet: cannot take the instance lock: remove vlet.lock: Is a directory\n"},
-      {"a link in its place",
-       [](const fs::path& dir) { fs::create_symlink(dir / "elsewhere", dir / "vlet.lock"); },
-       "vlet: cannot take the instance lock: lock vlet.lock: Too many levels of symbolic links\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    c.prepare(dir.path());
-    ServiceProcess service(dir.path(), standardEnvironment(dir.path()));
-    EXPECT_EQ(service.waitForExit(), 1);
-    EXPECT_EQ(service.standardOutput(), "");
-    EXPECT_EQ(service.standardError(), c.error);
-    EXPECT_FALSE(versionAnswers(kPorts[0]));
-  }
-}
-
 // Until the service has a command line, any argument is a mistake: it must not start a
 // second service (with a key of its own) in whatever folder it was typed in.
 TEST(StartupE2E, AnyArgumentRefusesToStartWithoutTakingTheLock) {
@@ -172,7 +151,7 @@ TEST(StartupE2E, KeyFileIsCreatedPrivatelyAndUsed) {
   ASSERT_TRUE(service.waitUntilListening(kPorts[0])) << service.standardError();
   auto keyText = fileText(dir.path() / "vlet.key");
   ASSERT_EQ(keyText.size(), 33u);
-  EXPECT_EQ(mode(dir.path() / "vlet.key"), 0600u);
+  EXPECT_TRUE(testing_support::isOwnerOnly((dir.path() / "vlet.key").string()));
   // A client holding the generated key is accepted; the test key no longer fits.
   auto reply = request(kPorts[0], "GET", "/font/version?" + signedQuery("/font/version"));
   ASSERT_TRUE(reply);
@@ -182,7 +161,7 @@ TEST(StartupE2E, KeyFileIsCreatedPrivatelyAndUsed) {
 
 TEST(StartupE2E, KeyFromAFileIsUsed) {
   TempDir dir;
-  std::ofstream(dir.path() / "vlet.key") << kTestKeyHex << "\n";
+  std::ofstream(dir.path() / "vlet.key", std::ios::binary) << kTestKeyHex << "\n";
   auto env = standardEnvironment(dir.path());
   env.erase("VLET_SIGN_KEY");
   ServiceProcess service(dir.path(), env);
@@ -212,7 +191,7 @@ TEST(StartupE2E, MalformedKeyRefusesToStart) {
     auto env = standardEnvironment(dir.path());
     env.erase("VLET_SIGN_KEY");
     if (c.env) env["VLET_SIGN_KEY"] = *c.env;
-    if (c.file) std::ofstream(dir.path() / "vlet.key") << *c.file;
+    if (c.file) std::ofstream(dir.path() / "vlet.key", std::ios::binary) << *c.file;
     ServiceProcess service(dir.path(), env);
     EXPECT_EQ(service.waitForExit(), 2);
     EXPECT_EQ(service.standardError(), c.error);
@@ -221,27 +200,33 @@ TEST(StartupE2E, MalformedKeyRefusesToStart) {
   }
 }
 
-// A key file that is no regular file must not hold the start for ever (a FIFO waits for a
-// writer, /dev/zero never ends): it is a malformed key like any other.
-TEST(StartupE2E, KeyFileThatIsNoFileRefusesToStart) {
-  struct Case {
-    const char* what;
-    std::function<void(const fs::path&)> make;
-  };
-  const Case cases[] = {
-      {"a FIFO", [](const fs::path& key) { ASSERT_EQ(::mkfifo(key.c_str(), 0600), 0); }},
-      {"a link to /dev/zero", [](const fs::path& key) { fs::create_symlink("/dev/zero", key); }},
-      {"a directory", [](const fs::path& key) { fs::create_directory(key); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+// Only a live instance makes "An instance already exists" and status 0; a lock that cannot
+// be taken for any other reason is a failure to start, named on standard error.
+TEST(StartupE2E, LockThatCannotBeTakenForAnotherReasonIsAFailure) {
+  for (const auto& obstacle : lockObstacles()) {
+    SCOPED_TRACE(obstacle.what);
     TempDir dir;
-    c.make(dir.path() / "vlet.key");
+    obstacle.place(dir.path());
+    ServiceProcess service(dir.path(), standardEnvironment(dir.path()));
+    EXPECT_EQ(service.waitForExit(), 1);
+    EXPECT_EQ(service.standardOutput(), "");
+    EXPECT_EQ(service.standardError(), obstacle.error);
+    EXPECT_FALSE(versionAnswers(kPorts[0]));
+  }
+}
+
+// A key file that is no regular file must not hold the start for ever: it is a malformed key
+// like any other.
+TEST(StartupE2E, KeyFileThatIsNoFileRefusesToStart) {
+  for (const auto& obstacle : keyObstacles()) {
+    SCOPED_TRACE(obstacle.what);
+    TempDir dir;
+    obstacle.place(dir.path());
     auto env = standardEnvironment(dir.path());
     env.erase("VLET_SIGN_KEY");
     ServiceProcess service(dir.path(), env);
     EXPECT_EQ(service.waitForExit(), 2);
-    EXPECT_EQ(service.standardError(), "vlet: open vlet.key: not a regular file\n");
+    EXPECT_EQ(service.standardError(), obstacle.error);
     EXPECT_FALSE(versionAnswers(kPorts[0]));
   }
 }

@@ -1,5 +1,6 @@
-// The steps of taking the lock that settle races with other instances, on their own so that
-// each race can be tested without luck. Internal to start-up.
+// The steps of taking the lock on POSIX hosts that settle races with other instances, on
+// their own so that each race can be tested without luck. Internal to start-up. (On Windows
+// the file system settles them itself: see instance_lock_windows.cpp.)
 #pragma once
 
 #include <string>

@@ -1,9 +1,9 @@
-#include "http/accept_failure.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "http/accept_failure.h"
 
 namespace vlet::http {
 namespace {
