@@ -18,9 +18,9 @@ build_tree "$folder" all -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -D
 mkdir -p "$WINEPREFIX"
 # One Wine server for the whole run, so that each test program starts in a moment; it ends
 # with the run.
-"$wine" wineboot --init >/dev/null 2>&1
-wineserver -p
+wineserver -p 2>/dev/null || true  # a server of this prefix may be running already
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+"$wine" wineboot --init >/dev/null 2>&1
 ctest --test-dir "$folder" --output-on-failure -j"$(nproc)"
 
 echo "== the Linux and the Windows service answer alike over the same fonts"

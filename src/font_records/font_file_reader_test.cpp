@@ -1,15 +1,16 @@
 #include "font_records/font_file_reader.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "base/file.h"
 #include "font_records/testing/fake_font_library.h"
 
 namespace vlet::records {
@@ -43,9 +44,12 @@ std::vector<std::string> filedPostScripts(const FontFamilyTable& table) {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "font-file-reader-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    // A name nobody else holds: create_directory fails on one that exists.
+    std::random_device random;
+    do {
+      path_ = std::filesystem::temp_directory_path() /
+              ("font-file-reader-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(path_));
   }
   ~TempDir() {
     std::error_code ignored;
@@ -234,7 +238,8 @@ TEST(readFontFile, UnreadableOrEmptyFileFilesNothingAndCallsNothing) {
     std::string path, error;
   };
   const Case cases[] = {
-      {missing, "open " + missing + ": No such file or directory"},
+      // The open's own failure, whose wording is the host's.
+      {missing, File::openReadOnly(missing).error().text},
       {empty, "open font " + empty + ": file is empty"},
   };
   for (const auto& c : cases) {
