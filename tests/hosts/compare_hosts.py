@@ -41,6 +41,10 @@ SYSTEM_FONTS = ("sans-regular.ttf", "sans-bold.ttf", "serif-italic.otf", "trio.t
                 "random-bytes.ttf", "not-a-font.ttf", "empty.ttf", "short-ttf-magic.ttf")
 USER_FONTS = ("clash-one.ttf", "clash-two.ttf", "clash-three.ttf")
 NESTED_FONTS = (("Sub Folder", "sans-regular.ttf", "Sans Copy.TTF"),)
+# Files that Wine's DirectWrite reads differently from FreeType, with the reason; their
+# differences are shown but do not fail the check. Wine makes no face of a font whose family
+# name is empty, where FreeType and Windows itself do.
+KNOWN_WINE_DIFFERENCES = {"empty-family.ttf"}
 
 
 def lay_out_fonts(fonts_dir, root):
@@ -139,10 +143,20 @@ def ask(command, env, cwd, key, font_dirs):
             process.wait()
 
 
+def file_of(what, name, answer):
+    if what == "face":
+        return answer["FileName"]
+    return os.path.basename(name[1])
+
+
 def differences(linux, windows, what):
     found = []
     for name in sorted(set(linux) | set(windows), key=repr):
         if linux.get(name) != windows.get(name):
+            answer = linux.get(name) or windows.get(name)
+            if file_of(what, name, answer) in KNOWN_WINE_DIFFERENCES:
+                print("known under Wine: %s %r" % (what, name))
+                continue
             found.append("%s %r:\n  Linux:   %r\n  Windows: %r"
                          % (what, name, linux.get(name), windows.get(name)))
     return found
@@ -173,11 +187,21 @@ def main():
                 env.update(windir=os.path.join(root, "windir"),
                            localappdata=os.path.join(root, "local"))
             else:
-                command = [wine, windows_vlet]
+                # Wine sets "windir" and "localappdata" itself, over what it inherits, so they
+                # are set inside Windows, by the command interpreter that starts the service.
                 dirs = (windows_path(system), windows_path(user))
-                env.update(windir=windows_path(os.path.join(root, "windir")),
-                           localappdata=windows_path(os.path.join(root, "local")))
-            answers[host] = ask(command, env, cwd, key, dirs)
+                command = [wine, "cmd", "/c",
+                           "set windir=%s&& set localappdata=%s&& %s"
+                           % (windows_path(os.path.join(root, "windir")),
+                              windows_path(os.path.join(root, "local")),
+                              windows_path(windows_vlet))]
+            try:
+                answers[host] = ask(command, env, cwd, key, dirs)
+            finally:
+                if host == "Windows":
+                    # Ending the interpreter leaves the service it started: end both with
+                    # the Wine server of this prefix.
+                    subprocess.run(["wineserver", "-k"], env=env, check=False)
             print("%s: %d faces, %d file answers" % (host, len(answers[host][0]),
                                                      len(answers[host][1])))
         linux, windows = answers["Linux"], answers["Windows"]
