@@ -3,10 +3,10 @@
 #include "service_process.h"
 
 #include <atomic>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <random>
 #include <thread>
+
+#include "http_client.h"
 
 namespace vlet::e2e {
 namespace fs = std::filesystem;
@@ -14,13 +14,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool canConnect(int port) {
-  namespace net = boost::asio;
-  net::io_context io;
-  net::ip::tcp::socket socket(io);
-  boost::system::error_code ec;
-  socket.connect({net::ip::address_v4::loopback(), static_cast<unsigned short>(port)}, ec);
-  return !ec;
+// Any HTTP answer will do. A connection alone could reach the listener that the service's
+// port probe opens and closes again just before the server listens there.
+bool answersHttp(int port) {
+  auto reply = sendRaw(port, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  return reply && reply->status != 0;
 }
 
 }  // namespace
@@ -51,7 +49,7 @@ TempDir::~TempDir() {
 bool ServiceProcess::waitUntilListening(int port, std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (canConnect(port)) return true;
+    if (answersHttp(port)) return true;
     if (waitForExit(0ms)) return false;
     std::this_thread::sleep_for(10ms);
   }

@@ -50,7 +50,7 @@ class ServiceProcess {
   ServiceProcess& operator=(const ServiceProcess&) = delete;
 
   long pid() const;
-  // True once a connection to 127.0.0.1:port succeeds while the process lives.
+  // True once the service answers HTTP on 127.0.0.1:port while the process lives.
   bool waitUntilListening(int port, std::chrono::milliseconds limit = std::chrono::seconds(10));
   // The exit status once the process ended by itself within `limit`, else nothing.
   std::optional<int> waitForExit(std::chrono::milliseconds limit = std::chrono::seconds(10));
