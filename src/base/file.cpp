@@ -2,10 +2,23 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "base/file.h"
 
 namespace vlet {
+
+File::File(File&& other) noexcept : native_(std::exchange(other.native_, kInvalid)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    native_ = std::exchange(other.native_, kInvalid);
+  }
+  return *this;
+}
+
+File::~File() { close(); }
 
 Result<std::string> readWholeFile(const std::string& path, std::uint64_t limit) {
   auto file = File::openReadOnly(path);

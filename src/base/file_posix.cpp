@@ -26,18 +26,6 @@ struct PendingDescriptor {
 
 }  // namespace
 
-File::File(File&& other) noexcept : native_(std::exchange(other.native_, kInvalid)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    close();
-    native_ = std::exchange(other.native_, kInvalid);
-  }
-  return *this;
-}
-
-File::~File() { close(); }
-
 void File::close() {
   if (native_ != kInvalid) ::close(static_cast<int>(std::exchange(native_, kInvalid)));
 }

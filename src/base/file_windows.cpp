@@ -53,18 +53,6 @@ bool isDirectory(const std::wstring& path) {
 
 }  // namespace
 
-File::File(File&& other) noexcept : native_(std::exchange(other.native_, kInvalid)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    close();
-    native_ = std::exchange(other.native_, kInvalid);
-  }
-  return *this;
-}
-
-File::~File() { close(); }
-
 void File::close() {
   if (native_ != kInvalid) ::CloseHandle(handleOf(std::exchange(native_, kInvalid)));
 }
