@@ -1,10 +1,10 @@
 // What File does the same way on every host.
+#include "base/file.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
-
-#include "base/file.h"
 
 namespace vlet {
 

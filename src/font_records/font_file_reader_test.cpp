@@ -47,8 +47,8 @@ class TempDir {
     // A name nobody else holds: create_directory fails on one that exists.
     std::random_device random;
     do {
-      path_ = std::filesystem::temp_directory_path() /
-              ("font-file-reader-" + std::to_string(random()));
+      path_ =
+          std::filesystem::temp_directory_path() / ("font-file-reader-" + std::to_string(random()));
     } while (!std::filesystem::create_directory(path_));
   }
   ~TempDir() {
