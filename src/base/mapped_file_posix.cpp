@@ -77,12 +77,6 @@ MappedFile::~MappedFile() {
   if (data_ != nullptr) ::munmap(data_, size_);
 }
 
-Result<MappedFile> MappedFile::open(const std::string& path) {
-  auto file = File::openReadOnly(path);
-  if (!file) return std::unexpected(file.error());
-  return map(*file, path);
-}
-
 Result<MappedFile> MappedFile::map(const File& file, const std::string& path) {
   auto size = file.size();
   if (!size) return fail("read " + path + ": " + size.error().text);

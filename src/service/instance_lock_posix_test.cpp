@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
+#include "base/file.h"
 #include "discovery/test_tree.h"
 #include "service/instance_lock.h"
 #include "service/instance_lock_steps_posix.h"
@@ -19,13 +19,6 @@ namespace vlet {
 namespace {
 
 using discovery::testing::TempTree;
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 TEST(InstanceLock, HeldLockLeavesTheSameFileInPlace) {
   TempTree tree;
@@ -74,7 +67,7 @@ TEST(InstanceLock, FileReplacedBeforeLockingIsLeftToItsCreator) {
   struct stat after {};
   ASSERT_EQ(::stat(name.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(contents(name), std::to_string(::getpid()));
+  EXPECT_EQ(readWholeFile(name).value_or(""), std::to_string(::getpid()));
 }
 
 // Another instance may replace a stale file between this one opening it and locking it.
@@ -135,7 +128,7 @@ TEST(InstanceLock, SimultaneousProcessesExactlyOneWins) {
   for (pid_t pid : children) ::waitpid(pid, nullptr, 0);
   ::close(results[0]);
   EXPECT_EQ(winners, 1);
-  std::string pid = contents(name);
+  std::string pid = readWholeFile(name).value_or("");
   EXPECT_TRUE(std::find(children.begin(), children.end(), std::stoi(pid)) != children.end()) << pid;
 }
 

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <thread>
 #include <vector>
 
+#include "base/file.h"
 #include "discovery/test_tree.h"
 #include "service/testing/owner_only.h"
 #include "service/testing/process_id.h"
@@ -24,19 +24,12 @@ namespace {
 
 using discovery::testing::TempTree;
 
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 TEST(InstanceLock, FreshFileHoldsOurProcessIdAlone) {
   TempTree tree;
   std::string name = tree.path("vlet.lock");
   auto lock = takeInstanceLock(name);
   ASSERT_TRUE(lock) << lock.error().text;
-  EXPECT_EQ(contents(name), testing_support::processIdText());
+  EXPECT_EQ(readWholeFile(name).value_or(""), testing_support::processIdText());
 }
 
 TEST(InstanceLock, FileLeftByAnEndedInstanceIsReplaced) {
@@ -45,7 +38,7 @@ TEST(InstanceLock, FileLeftByAnEndedInstanceIsReplaced) {
   std::ofstream(name) << "999999999\nleftover";
   auto lock = takeInstanceLock(name);
   ASSERT_TRUE(lock) << lock.error().text;
-  EXPECT_EQ(contents(name), testing_support::processIdText());
+  EXPECT_EQ(readWholeFile(name).value_or(""), testing_support::processIdText());
 }
 
 // Replacing a file that everybody may read, too: the new file is made anew, not reused.
@@ -76,7 +69,7 @@ TEST(InstanceLock, HeldLockRefusesAndLeavesTheFileAlone) {
   ASSERT_FALSE(second);
   EXPECT_EQ(second.error().text, "lock " + name + ": held by another instance");
   EXPECT_EQ(second.error().kind, ErrorKind::kHeldByAnotherProcess);
-  EXPECT_EQ(contents(name), testing_support::processIdText());
+  EXPECT_EQ(readWholeFile(name).value_or(""), testing_support::processIdText());
 
   // Once released, the next instance takes over.
   { InstanceLock released = std::move(*first); }
