@@ -62,7 +62,11 @@ TEST(ServerEdges, BacksOffWhileDescriptorsRunOut) {
   using namespace std::chrono_literals;
   RouteTable routes = echoRoutes();
   Running server(routes);
-  Client(server.port()).exchange("GET /echo HTTP/1.1\r\n\r\n");  // the server is accepting
+  // Shows the server accepting. The connection stays open until the end: were the server to close
+  // its side after the descriptors ran out, the one it freed would let an accept succeed and
+  // start the pauses again from the shortest.
+  Client first(server.port());
+  first.exchange("GET /echo HTTP/1.1\r\n\r\n");
   auto waitedOut = [&server] { return server.server().counters().acceptsWaitedOut; };
   Client waiting;  // its descriptor is taken before they run out
   {
