@@ -8,10 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "discovery/font_directories.h"
 #include "http/port_probe.h"
 #include "http/server.h"
+#include "service/command_line.h"
 #include "service/instance_lock.h"
 #include "service/process_limits.h"
+#include "service/response_forms.h"
 #include "service/routes.h"
 #include "signature/sign_key.h"
 
@@ -53,12 +56,21 @@ std::string portList() {
 }  // namespace
 
 int runService(std::span<const char* const> arguments) {
-  // Started with arguments by mistake ("vlet --help" in some folder), it must not start a
+  // Started with arguments by mistake ("vlet --hlep" in some folder), it must not start a
   // second service with a key of its own there.
-  if (!arguments.empty()) {
-    std::cerr << "vlet: unexpected argument '" << arguments.front()
-              << "': the service takes no arguments\n";
-    return kUsageStatus;
+  switch (parseCommandLine(arguments)) {
+    case Invocation::kServe:
+      break;
+    case Invocation::kHelp:
+      std::cout << usageText(discovery::getFontDirectories()) << std::flush;
+      return 0;
+    case Invocation::kVersion:
+      std::cout << versionText(serviceVersion) << std::flush;
+      return 0;
+    case Invocation::kMistake:
+      std::cerr << "vlet: unexpected argument '" << arguments.front() << "'\n\n"
+                << usageText(discovery::getFontDirectories()) << std::flush;
+      return kUsageStatus;
   }
 
   auto lock = takeInstanceLock(kLockFileName);

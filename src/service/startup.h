@@ -11,9 +11,10 @@ inline constexpr const char* kListenHost = "127.0.0.1";
 inline constexpr std::array<int, 5> servicePorts = {31248, 32496, 34992, 39984, 49968};
 inline constexpr const char* kLockFileName = "vlet.lock";
 
-// Runs the service until no candidate port is left; returns the process exit status: 0 when
-// another instance already holds the lock (after the line "An instance already exists" on
-// standard output), 2 for any argument or a malformed key, 1 when the lock cannot be taken for
+// Runs the service until no candidate port is left; returns the process exit status: 0 after
+// "--help" or "--version" has been answered, or when another instance already holds the lock
+// (after the line "An instance already exists" on standard output), 2 for any other argument
+// or a malformed key, 1 when the lock cannot be taken for
 // another reason or no candidate port can be listened on (each after one line on standard
 // error). `arguments` excludes the program name.
 int runService(std::span<const char* const> arguments);

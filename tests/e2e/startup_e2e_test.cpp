@@ -120,18 +120,32 @@ TEST(StartupE2E, AllPortsTakenIsAFailureWithTheLockLeftOnDisk) {
   EXPECT_EQ(fileText(dir.path() / "vlet.lock"), std::to_string(service.pid()));
 }
 
-// Until the service has a command line, any argument is a mistake: it must not start a
+// "--help" and "--version" answer and exit; anything else is a mistake. Neither may start a
 // second service (with a key of its own) in whatever folder it was typed in.
-TEST(StartupE2E, AnyArgumentRefusesToStartWithoutTakingTheLock) {
-  for (std::string argument : {"--help", "--version", "x"}) {
-    SCOPED_TRACE(argument);
+TEST(StartupE2E, CommandLineAnswersWithoutTakingTheLock) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string outputStart;
+    std::string errorStart;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: vlet [--help | --version]\n", ""},
+      {{"--version"}, 0, "vlet v1.0.2\n", ""},
+      {{"x"}, 2, "", "vlet: unexpected argument 'x'\n\nUsage: vlet [--help | --version]\n"},
+      {{"--help", "--version"}, 2, "", "vlet: unexpected argument '--help'\n\nUsage: vlet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " (" + std::to_string(c.arguments.size()) + ")");
     TempDir dir;
-    ServiceProcess service(dir.path(), standardEnvironment(dir.path()), {argument});
-    EXPECT_EQ(service.waitForExit(), 2);
-    EXPECT_EQ(service.standardOutput(), "");
-    EXPECT_EQ(service.standardError(),
-              "vlet: unexpected argument '" + argument + "': the service takes no arguments\n");
+    ServiceProcess service(dir.path(), standardEnvironment(dir.path()), c.arguments);
+    EXPECT_EQ(service.waitForExit(), c.status);
+    EXPECT_TRUE(service.standardOutput().starts_with(c.outputStart)) << service.standardOutput();
+    EXPECT_EQ(service.standardOutput().empty(), c.outputStart.empty());
+    EXPECT_TRUE(service.standardError().starts_with(c.errorStart)) << service.standardError();
+    EXPECT_EQ(service.standardError().empty(), c.errorStart.empty());
     EXPECT_FALSE(fs::exists(dir.path() / "vlet.lock"));
+    EXPECT_FALSE(fs::exists(dir.path() / "vlet.key"));
     EXPECT_FALSE(versionAnswers(kPorts[0]));
   }
 }
