@@ -1,0 +1,139 @@
+"""The Debian package as a user gets it: built by cpack from the build tree, unpacked away from
+that tree, its service started from the unpacked folder and asked a signed question, its user
+unit checked by systemd.
+
+Run by CTest: package_test.py BUILD_DIR FONTS_DIR
+"""
+
+import hashlib
+import hmac
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.error
+import urllib.request
+from pathlib import Path
+
+BUILD_DIR = Path(sys.argv[1]).resolve()
+FONTS_DIR = Path(sys.argv[2]).resolve()
+KEY = "00112233445566778899aabbccddeeff"
+PORT = 31248
+
+# Every file the package holds; a file missing or one more than these is a packaging fault.
+EXPECTED_FILES = {
+    "usr/bin/vlet",
+    "usr/lib/systemd/user/vlet.service",
+    "usr/lib/vlet/libvletfont.so",
+    "usr/share/doc/vlet/README.md",
+}
+
+
+def run(*command, **options):
+    done = subprocess.run(command, capture_output=True, text=True, **options)
+    if done.returncode != 0:
+        raise AssertionError(f"{' '.join(command)} failed ({done.returncode}):\n"
+                             f"{done.stdout}{done.stderr}")
+    return done
+
+
+def signed_url(path, query=""):
+    t = str(int(time.time()))
+    r = os.urandom(8).hex()
+    s = hmac.new(bytes.fromhex(KEY), (path + t + r).encode(), hashlib.sha256).hexdigest()
+    return f"http://127.0.0.1:{PORT}{path}?{query}t={t}&r={r}&s={s}"
+
+
+def fetch(url):
+    with urllib.request.urlopen(url, timeout=5) as answer:
+        return answer.status, answer.read()
+
+
+class Package(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = Path(tempfile.mkdtemp(prefix="vlet-package-"))
+        run("cpack", "-G", "DEB", "-B", str(cls.scratch / "out"),
+            "--config", str(BUILD_DIR / "CPackConfig.cmake"), cwd=BUILD_DIR)
+        debs = list((cls.scratch / "out").glob("vlet_*.deb"))
+        assert len(debs) == 1, debs
+        cls.deb = debs[0]
+        cls.root = cls.scratch / "root"
+        run("dpkg-deb", "-x", str(cls.deb), str(cls.root))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.scratch)
+
+    def test_holds_exactly_the_installed_files(self):
+        listing = run("dpkg-deb", "-c", str(self.deb)).stdout.splitlines()
+        files = {line.split()[-1].removeprefix("./") for line in listing
+                 if not line.startswith("d")}
+        self.assertEqual(files, EXPECTED_FILES)
+
+    def test_depends_on_the_libraries_it_links(self):
+        depends = run("dpkg-deb", "-f", str(self.deb), "Depends").stdout
+        for library in ("libfreetype6", "libssl3", "libutf8proc2", "libstdc++6"):
+            self.assertIn(library, depends)
+
+    def test_service_finds_its_font_library_beside_itself(self):
+        service = self.root / "usr/bin/vlet"
+        dynamic = run("readelf", "-d", str(service)).stdout
+        self.assertIn("Library runpath: [$ORIGIN/../lib/vlet]", dynamic)
+        self.assertNotIn(str(BUILD_DIR), dynamic)
+        resolved = run("ldd", str(service), env={"PATH": os.environ["PATH"]}).stdout
+        font_library = [line for line in resolved.splitlines() if "libvletfont.so" in line]
+        self.assertEqual(len(font_library), 1, resolved)
+        self.assertIn(f"=> {self.root}/usr/bin/../lib/vlet/libvletfont.so", font_library[0])
+
+    def test_unpacked_service_answers_signed_requests(self):
+        home = self.scratch / "home"
+        system_fonts = home / "windows" / "Fonts"
+        system_fonts.mkdir(parents=True)
+        shutil.copy(FONTS_DIR / "sans-regular.ttf", system_fonts)
+        work = home / "work"
+        work.mkdir()
+        environment = {"PATH": os.environ["PATH"], "HOME": str(home), "VLET_SIGN_KEY": KEY,
+                       "windir": str(home / "windows"), "localappdata": str(home / "local")}
+        service = subprocess.Popen([str(self.root / "usr/bin/vlet")], cwd=work, env=environment,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            answer = None
+            deadline = time.monotonic() + 20
+            while answer is None and service.poll() is None and time.monotonic() < deadline:
+                try:
+                    answer = fetch(signed_url("/font/version"))
+                except (urllib.error.URLError, ConnectionError):
+                    time.sleep(0.05)
+            if service.poll() is not None:
+                self.fail(f"the service ended: {service.communicate()}")
+            self.assertEqual(answer, (200, b'"v1.0.2"'))
+            status, listing = fetch(signed_url("/font/list"))
+            self.assertEqual(status, 200)
+            self.assertIn(b'"FileName":"sans-regular.ttf"', listing)
+        finally:
+            service.terminate()
+            service.communicate(timeout=10)
+
+    def test_user_unit_verifies(self):
+        unit = (self.root / "usr/lib/systemd/user/vlet.service").read_text()
+        self.assertIn("ExecStart=/usr/bin/vlet\n", unit)
+        # systemd checks that the command exists: point it at the unpacked service.
+        checked = self.scratch / "unit" / "vlet.service"
+        checked.parent.mkdir()
+        checked.write_text(unit.replace("ExecStart=/usr/bin/vlet",
+                                        f"ExecStart={self.root}/usr/bin/vlet"))
+        runtime = self.scratch / "runtime"
+        runtime.mkdir(mode=0o700)
+        verified = subprocess.run(
+            ["systemd-analyze", "--user", "verify", str(checked)], capture_output=True,
+            text=True, env={**os.environ, "XDG_RUNTIME_DIR": str(runtime)})
+        # A warning (an unknown key, say) is printed but does not fail the run: fail on both.
+        self.assertEqual((verified.returncode, verified.stdout + verified.stderr), (0, ""))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
