@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/service_finder.h"
+#include "signature/signature.h"
 
 namespace vlet::client {
 namespace {
@@ -17,9 +18,12 @@ std::optional<std::int64_t> offsetFrom(const Answer& answer, std::int64_t now) {
 
 std::string describeOffset(std::optional<std::int64_t> offset) {
   if (!offset) return "the offset is unknown (no readable Date header)";
-  if (*offset == 0)
-    return "the service's clock reads the same second, so the request took too long";
   const std::int64_t seconds = *offset < 0 ? -*offset : *offset;
+  // The Date header has whole seconds and the request takes its time, so an offset inside
+  // the window does not explain the refusal by itself.
+  if (seconds <= kSignWindowSeconds)
+    return "the service's clock is only " + std::to_string(seconds) +
+           " s off this computer's, yet it refused our time";
   return "the service's clock is " + std::to_string(seconds) + " s " +
          (*offset > 0 ? "ahead of" : "behind") + " this computer's";
 }

@@ -49,6 +49,10 @@ TEST(Diagnose, FromWhatTheTwoRequestsGotBack) {
        Answer{500, "time wrong", ""}, Verdict::kClocksDiffer, "", 600,
        "running, but the clocks differ: the service's clock is 600 s ahead of this computer's "
        "(time wrong)"},
+      {"offset inside the window", timeWrong,
+       Answer{500, "time wrong\n", "Tue, 14 Nov 2023 22:13:25 GMT"}, Verdict::kClocksDiffer, "", 5,
+       "running, but the clocks differ: the service's clock is only 5 s off this computer's, "
+       "yet it refused our time (time wrong)"},
       {"no readable date", Answer{500, "time wrong", ""}, Answer{500, "time wrong", "yesterday"},
        Verdict::kClocksDiffer, "", std::nullopt,
        "running, but the clocks differ: the offset is unknown (no readable Date header) (time "
