@@ -7,8 +7,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VLET_BUILD_DIR:-$root/build}
 
 packages=(build-essential cmake pkg-config git libboost-dev libssl-dev libfreetype-dev
-  libutf8proc-dev libgtest-dev libgmock-dev python3 python3-fonttools valgrind
-  fonts-dejavu-core systemd)
+  libutf8proc-dev nlohmann-json3-dev libgtest-dev libgmock-dev python3 python3-fonttools
+  valgrind fonts-dejavu-core systemd)
 
 # install_packages NAME...: installs those of the Debian packages that are missing.
 install_packages() {

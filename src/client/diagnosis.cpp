@@ -1,0 +1,78 @@
+#include "client/diagnosis.h"
+
+#include <time.h>
+
+#include <nlohmann/json.hpp>
+
+#include "client/service_finder.h"
+#include "signature/signature.h"
+
+namespace vlet::client {
+namespace {
+
+std::optional<std::int64_t> offsetFrom(const Answer& answer, std::int64_t now) {
+  auto date = parseHttpDate(answer.date);
+  if (!date) return std::nullopt;
+  return *date - now;
+}
+
+std::string describeOffset(std::optional<std::int64_t> offset) {
+  if (!offset) return "the offset is unknown (no readable Date header)";
+  const std::int64_t seconds = *offset < 0 ? -*offset : *offset;
+  // The Date header has whole seconds and the request takes its time, so an offset inside
+  // the window does not explain the refusal by itself.
+  if (seconds <= kSignWindowSeconds)
+    return "the service's clock is only " + std::to_string(seconds) +
+           " s off this computer's, yet it refused our time";
+  return "the service's clock is " + std::to_string(seconds) + " s " +
+         (*offset > 0 ? "ahead of" : "behind") + " this computer's";
+}
+
+Diagnosis fine(const Answer& answer) {
+  auto body = nlohmann::json::parse(answer.body, nullptr, false);
+  if (body.is_discarded() || !body.is_string())
+    return {Verdict::kUnexpected, "", std::nullopt,
+            "running, but the version answer is not a JSON string"};
+  std::string version = body.get<std::string>();
+  return {Verdict::kFine, version, std::nullopt, "running, our key and clock are accepted"};
+}
+
+}  // namespace
+
+Diagnosis diagnose(const std::optional<Answer>& unsignedAnswer, const Result<Answer>& signedAnswer,
+                   std::int64_t now, std::string_view keyName) {
+  if (!unsignedAnswer || !answersAsVlet(*unsignedAnswer))
+    return {Verdict::kNotRunning, "", std::nullopt, "not running (no port answers as vlet)"};
+  if (!signedAnswer)
+    return {Verdict::kUnexpected, "", std::nullopt,
+            "running, but the signed request failed: " + signedAnswer.error().text};
+  if (signedAnswer->status == 200) return fine(*signedAnswer);
+
+  const std::string_view text = errorText(*signedAnswer);
+  if (signedAnswer->status == 500 && text == "sign wrong")
+    return {Verdict::kWrongKey, "", std::nullopt,
+            "running, but the key is wrong: the key from " + std::string(keyName) +
+                " is not the service's (sign wrong)"};
+  if (signedAnswer->status == 500 && text == "time wrong") {
+    // Both answers carry the service's clock; the later one is the closer to `now`.
+    auto offset = offsetFrom(*signedAnswer, now);
+    if (!offset) offset = offsetFrom(*unsignedAnswer, now);
+    return {Verdict::kClocksDiffer, "", offset,
+            "running, but the clocks differ: " + describeOffset(offset) + " (time wrong)"};
+  }
+  return {Verdict::kUnexpected, "", std::nullopt,
+          "running, but the signed request got status " + std::to_string(signedAnswer->status) +
+              (text.empty() ? "" : ": " + std::string(text.substr(0, text.find('\n'))))};
+}
+
+std::optional<std::int64_t> parseHttpDate(std::string_view text) {
+  // "Sun, 06 Nov 1994 08:49:37 GMT" is always 29 characters.
+  if (text.size() != 29) return std::nullopt;
+  const std::string copy(text);
+  tm parts{};
+  const char* end = ::strptime(copy.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &parts);
+  if (end == nullptr || *end != '\0') return std::nullopt;
+  return static_cast<std::int64_t>(::timegm(&parts));
+}
+
+}  // namespace vlet::client
