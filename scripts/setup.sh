@@ -6,9 +6,11 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VLET_BUILD_DIR:-$root/build}
 
+# nodejs runs the JavaScript client's tests; chromium, its driver and python3-selenium the demo
+# page's test in a headless browser.
 packages=(build-essential cmake pkg-config git libboost-dev libssl-dev libfreetype-dev
   libutf8proc-dev libgtest-dev libgmock-dev python3 python3-fonttools valgrind
-  fonts-dejavu-core)
+  fonts-dejavu-core nodejs chromium chromium-driver python3-selenium)
 
 # install_packages NAME...: installs those of the Debian packages that are missing.
 install_packages() {
