@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Drives the demo page in headless Chromium against the real service: the page, served from
 another origin, lists the fixture families, draws a face in that face, downloads a file, and
-names each failure a page can meet (file gone, wrong key, service stopped). Leaves a screenshot
-of the listed fonts in the output folder.
+names each failure a page can meet (file gone, malformed or wrong key, service stopped). Leaves a
+screenshot of the listed fonts in the output folder.
 
     /usr/bin/python3 demo_browser_test.py VLET_EXECUTABLE CLIENT_DIR FONTS_DIR OUTPUT_DIR
 
@@ -325,6 +325,7 @@ def check_failures(driver, page, service, system_fonts):
     wait_for(driver, lambda d: status_kind(d) == "not-found", "the missing file's diagnosis")
 
     cases = [
+        ("a malformed key", "not-a-key", None, "bad-key", "The key must be 32 hexadecimal"),
         ("a wrong key", WRONG_KEY, None, "refused", "vlet refused the request: wrong key or clock"),
         ("a stopped service", KEY, service.stop, "not-running", "vlet is not running"),
     ]
@@ -370,14 +371,13 @@ def run(executable, client_dir, fonts_dir, output_dir, root):
 
 
 def main():
-    executable, client_dir, fonts_dir, output_dir = sys.argv[1:5]
-    output_dir = Path(output_dir)
+    executable, client_dir, fonts_dir, output_dir = (Path(arg).resolve() for arg in sys.argv[1:5])
     output_dir.mkdir(parents=True, exist_ok=True)
     for stale in ("demo.png", "demo-failure.png"):
         (output_dir / stale).unlink(missing_ok=True)
     with tempfile.TemporaryDirectory(prefix="vlet-browser-") as root:
         try:
-            run(str(Path(executable).resolve()), Path(client_dir), Path(fonts_dir), output_dir, Path(root))
+            run(executable, client_dir, fonts_dir, output_dir, Path(root))
         except Failure as failure:
             print(f"FAILED: {failure}", file=sys.stderr)
             return 1

@@ -29,9 +29,7 @@ function setStatus(kind, text) {
 }
 
 function describeFailure(error) {
-  if (error instanceof TypeError && !(error instanceof VletError)) {
-    return ['bad-key', 'The key must be 32 hexadecimal digits (the contents of vlet.key).'];
-  }
+  if (!(error instanceof VletError)) return ['error', `Something went wrong: ${error.message}`];
   switch (error.kind) {
     case 'not-running':
       return [
@@ -45,7 +43,7 @@ function describeFailure(error) {
     case 'bad-font':
       return ['bad-font', `${error.message}.`];
     default:
-      return ['error', `Something went wrong: ${error.message}`];
+      return ['error', error.message];
   }
 }
 
@@ -207,7 +205,13 @@ async function start(key) {
         `${records.length} faces in ${families.length} families.`,
     );
   } catch (error) {
-    if (view === shown) showFailure(error);
+    if (view !== shown) return;
+    // connect throws a TypeError for a malformed key, before it sends anything.
+    if (error instanceof TypeError && !view.client) {
+      setStatus('bad-key', 'The key must be 32 hexadecimal digits (the contents of vlet.key).');
+      return;
+    }
+    showFailure(error);
   }
 }
 
