@@ -6,9 +6,15 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VLET_BUILD_DIR:-$root/build}
 
-packages=(build-essential cmake pkg-config git libboost-dev libssl-dev libfreetype-dev
-  libutf8proc-dev nlohmann-json3-dev libgtest-dev libgmock-dev python3 python3-fonttools
-  valgrind fonts-dejavu-core systemd)
+# What building the service and its command-line client needs (GoogleTest too: the build
+# folder defines the tests unless BUILD_TESTING is off).
+packages=(build-essential cmake pkg-config git python3 libboost-dev libssl-dev libfreetype-dev
+  libutf8proc-dev nlohmann-json3-dev libgtest-dev libgmock-dev)
+# What only the tests need, installed by test.sh: fontTools for the test fonts, valgrind, fonts
+# for the lists, systemd to verify the user unit, Node.js for the JavaScript client's tests,
+# Chromium with its driver and Selenium for the demo page's test in a headless browser.
+test_packages=(python3-fonttools valgrind fonts-dejavu-core systemd nodejs chromium
+  chromium-driver python3-selenium)
 
 # install_packages NAME...: installs those of the Debian packages that are missing.
 install_packages() {

@@ -4,6 +4,7 @@
 # code on several threads at once under ThreadSanitizer.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+install_packages "${test_packages[@]}"
 
 echo "== normal build: every test"
 build_tree "$build" all -DVLET_WERROR=ON -DVLET_SANITIZE=

@@ -20,12 +20,19 @@ from pathlib import Path
 
 BUILD_DIR = Path(sys.argv[1]).resolve()
 FONTS_DIR = Path(sys.argv[2]).resolve()
-KEY = "00112233445566778899aabbccddeeff"
 PORT = 31248
 
 # Every file the package holds; a file missing or one more than these is a packaging fault.
 EXPECTED_FILES = {
     "usr/bin/vlet",
+    "usr/bin/vlet-client",
+    "usr/share/vlet/js/vlet.js",
+    "usr/share/vlet/js/vlet.d.ts",
+    "usr/share/vlet/js/package.json",
+    "usr/share/vlet/js/README.md",
+    "usr/share/vlet/js/demo/index.html",
+    "usr/share/vlet/js/demo/demo.js",
+    "usr/share/vlet/js/demo/style.css",
     "usr/lib/systemd/user/vlet.service",
     "usr/lib/vlet/libvletfont.so",
     "usr/share/doc/vlet/README.md",
@@ -40,11 +47,11 @@ def run(*command, **options):
     return done
 
 
-def signed_url(path, query=""):
+def signed_url(key, path):
     t = str(int(time.time()))
     r = os.urandom(8).hex()
-    s = hmac.new(bytes.fromhex(KEY), (path + t + r).encode(), hashlib.sha256).hexdigest()
-    return f"http://127.0.0.1:{PORT}{path}?{query}t={t}&r={r}&s={s}"
+    s = hmac.new(bytes.fromhex(key), (path + t + r).encode(), hashlib.sha256).hexdigest()
+    return f"http://127.0.0.1:{PORT}{path}?t={t}&r={r}&s={s}"
 
 
 def fetch(url):
@@ -89,31 +96,40 @@ class Package(unittest.TestCase):
         self.assertEqual(len(font_library), 1, resolved)
         self.assertIn(f"=> {self.root}/usr/bin/../lib/vlet/libvletfont.so", font_library[0])
 
-    def test_unpacked_service_answers_signed_requests(self):
+    def test_unpacked_service_and_client_work_as_under_the_user_unit(self):
         home = self.scratch / "home"
         system_fonts = home / "windows" / "Fonts"
         system_fonts.mkdir(parents=True)
         shutil.copy(FONTS_DIR / "sans-regular.ttf", system_fonts)
-        work = home / "work"
-        work.mkdir()
-        environment = {"PATH": os.environ["PATH"], "HOME": str(home), "VLET_SIGN_KEY": KEY,
+        # Where the user unit runs the service; the client looks for the key there.
+        state = home / ".local" / "state" / "vlet"
+        state.mkdir(parents=True)
+        environment = {"PATH": os.environ["PATH"], "HOME": str(home),
                        "windir": str(home / "windows"), "localappdata": str(home / "local")}
-        service = subprocess.Popen([str(self.root / "usr/bin/vlet")], cwd=work, env=environment,
+        service = subprocess.Popen([str(self.root / "usr/bin/vlet")], cwd=state, env=environment,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         try:
             answer = None
             deadline = time.monotonic() + 20
             while answer is None and service.poll() is None and time.monotonic() < deadline:
                 try:
-                    answer = fetch(signed_url("/font/version"))
-                except (urllib.error.URLError, ConnectionError):
+                    key = (state / "vlet.key").read_text().strip()
+                    answer = fetch(signed_url(key, "/font/version"))
+                except (OSError, ValueError, urllib.error.URLError):
                     time.sleep(0.05)
             if service.poll() is not None:
                 self.fail(f"the service ended: {service.communicate()}")
             self.assertEqual(answer, (200, b'"v1.0.2"'))
-            status, listing = fetch(signed_url("/font/list"))
+            status, listing = fetch(signed_url(key, "/font/list"))
             self.assertEqual(status, 200)
             self.assertIn(b'"FileName":"sans-regular.ttf"', listing)
+
+            client = str(self.root / "usr/bin/vlet-client")
+            status = subprocess.run([client, "status"], env=environment, capture_output=True,
+                                    text=True)
+            self.assertEqual(status.returncode, 0, status.stdout + status.stderr)
+            table = run(client, "list", env=environment).stdout
+            self.assertIn("sans-regular.ttf", table)
         finally:
             service.terminate()
             service.communicate(timeout=10)

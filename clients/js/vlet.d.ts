@@ -1,0 +1,77 @@
+// Types of the vlet client for web pages (vlet.js).
+
+/** The ports the service may listen on, in the order it takes them. */
+export const DEFAULT_PORTS: readonly number[];
+
+/** One installed face, as the service lists it. */
+export interface FontRecord {
+  PostScript: string;
+  FileName: string;
+  FontName: string;
+  FamilyName: string;
+  /** Width class: 1 (ultra-condensed) to 9 (ultra-expanded), 5 normal. */
+  Stretch: number;
+  /** 100 to 1000, 400 normal. */
+  Weight: number;
+  /** 0 upright, 1 italic, 2 oblique. */
+  Slant: 0 | 1 | 2;
+  /** English words for the style, such as "Bold Italic"; "Regular" when all are normal. */
+  Style: string;
+  /** Full path of the font file on the user's computer. */
+  Path: string;
+}
+
+export type VletErrorKind = 'not-running' | 'refused' | 'not-found' | 'bad-font';
+
+/**
+ * What went wrong, as far as a page can tell:
+ * - `not-running`: nothing answers on any of the service's ports (or the browser blocked them);
+ * - `refused`: the service answered but turned the request down: wrong key or clock;
+ * - `not-found`: the service has no font file by that name;
+ * - `bad-font`: the browser could not use the file the service sent.
+ */
+export class VletError extends Error {
+  constructor(kind: VletErrorKind, message: string, options?: ErrorOptions);
+  readonly name: 'VletError';
+  readonly kind: VletErrorKind;
+}
+
+export interface ConnectOptions {
+  /** The service's key: 32 hexadecimal digits. */
+  key: string;
+  /** Ports to try, in order; defaults to DEFAULT_PORTS. */
+  ports?: readonly number[];
+  /** Stands in for the global fetch. */
+  fetch?: (input: string, init?: RequestInit) => Promise<Response>;
+  /** Stands in for the global crypto (needs getRandomValues and subtle). */
+  crypto?: Pick<Crypto, 'getRandomValues' | 'subtle'>;
+}
+
+/** Descriptors for a FontFace of one record: weight, style and stretch (as a percentage). */
+export function faceDescriptors(record: FontRecord): Required<
+  Pick<FontFaceDescriptors, 'weight' | 'style' | 'stretch'>
+>;
+
+/**
+ * Finds the service on the first of the ports that answers with this key.
+ * Rejects with a TypeError for a malformed key, with a VletError of kind `not-running` or
+ * `refused` otherwise.
+ */
+export function connect(options: ConnectOptions): Promise<VletClient>;
+
+export class VletClient {
+  private constructor();
+  /** The port the service answered on. */
+  readonly port: number;
+  /** The service's version, such as "v1.0.2". */
+  readonly version: string;
+  /** The installed faces, read afresh on every call. */
+  list(): Promise<FontRecord[]>;
+  /** The bytes of one font file, by its FileName or Path; `not-found` when there is none. */
+  file(name: string): Promise<ArrayBuffer>;
+  /**
+   * Downloads the record's file and resolves to a loaded FontFace, already added to
+   * document.fonts, under a family name of its own (face.family) that no other font shares.
+   */
+  loadFontFace(record: FontRecord): Promise<FontFace>;
+}

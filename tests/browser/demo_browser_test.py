@@ -1,0 +1,389 @@
+#!/usr/bin/python3
+"""Drives the demo page in headless Chromium against the real service: the page, served from
+another origin, lists the fixture families, draws a face in that face, downloads a file, and
+names each failure a page can meet (file gone, malformed or wrong key, service stopped). Leaves a
+screenshot of the listed fonts in the output folder.
+
+    /usr/bin/python3 demo_browser_test.py VLET_EXECUTABLE CLIENT_DIR FONTS_DIR OUTPUT_DIR
+
+Runs with Debian's python3, which has python3-selenium; chromium and chromium-driver come from
+Debian too. Everything it starts is stopped by pid on every way out."""
+
+import functools
+import http.server
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+KEY = "00112233445566778899aabbccddeeff"
+WRONG_KEY = "ffeeddccbbaa99887766554433221100"
+SERVICE_PORT = 31248
+# How long a step may take before the test gives up on it; never a measure of speed.
+PATIENCE = 30
+
+SYSTEM_FONTS = ["sans-regular.ttf", "sans-bold.ttf", "serif-italic.otf", "trio.ttc",
+                "not-a-font.ttf"]
+USER_FONTS = ["condensed-light-oblique.ttf", "markup-names.ttf"]
+# not-a-font.ttf is left out of the list; "<A&B>" shows that names are text, not markup.
+EXPECTED_FAMILIES = ["Fixture <A&B>", "Fixture Sans", "Fixture Serif", "Fixture Shapes",
+                     "Fixture Trio"]
+
+# Every fixture face draws 'A' as a box 600 units wide in a 1000-unit em, so eight of them at
+# 100px are 480px wide; the fallback font's 'A' is not.
+MEASURED_TEXT = "AAAAAAAA"
+FIXTURE_TEXT_WIDTH = 480.0
+
+# Width of MEASURED_TEXT in the preview's font, and in the fallback alone.
+MEASURE_SCRIPT = """
+const preview = document.querySelector(`.face[data-postscript="${arguments[0]}"] .preview`);
+const width = (family) => {
+  const span = document.createElement('span');
+  span.textContent = arguments[1];
+  span.style.cssText = 'position:absolute;white-space:nowrap;font-size:100px';
+  span.style.fontFamily = family;
+  document.body.append(span);
+  const result = span.getBoundingClientRect().width;
+  span.remove();
+  return result;
+};
+return [width(preview.style.fontFamily), width('system-ui, sans-serif')];
+"""
+
+# The descriptors of the FontFace behind a preview.
+DESCRIPTORS_SCRIPT = """
+const preview = document.querySelector(`.face[data-postscript="${arguments[0]}"] .preview`);
+const family = preview.style.fontFamily.split(',')[0].trim();
+const face = [...document.fonts].find((f) => f.family === family);
+return face && [face.weight, face.style, face.stretch, face.status];
+"""
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def install_fonts(root, fonts_dir):
+    """Font directories the way the service finds them from windir and localappdata."""
+    system = root / "windows" / "Fonts"
+    user = root / "local" / "Microsoft" / "Windows" / "Fonts"
+    for folder, names in ((system, SYSTEM_FONTS), (user, USER_FONTS)):
+        folder.mkdir(parents=True)
+        for name in names:
+            shutil.copyfile(fonts_dir / name, folder / name)
+    return system, user
+
+
+class ServiceProcess:
+    """The built service in its own working directory, with the test key and font folders."""
+
+    def __init__(self, executable, root):
+        work = root / "work"
+        work.mkdir()
+        env = {"PATH": "/usr/bin:/bin", "HOME": str(root), "VLET_SIGN_KEY": KEY,
+               "windir": str(root / "windows"), "localappdata": str(root / "local")}
+        self.log = open(work / "output.txt", "wb")
+        self.process = subprocess.Popen([executable], cwd=work, env=env,
+                                        stdin=subprocess.DEVNULL, stdout=self.log,
+                                        stderr=subprocess.STDOUT)
+
+    def wait_until_listening(self):
+        deadline = time.monotonic() + PATIENCE
+        while time.monotonic() < deadline:
+            check(self.process.poll() is None,
+                  f"the service ended with status {self.process.returncode}")
+            try:
+                socket.create_connection(("127.0.0.1", SERVICE_PORT), timeout=1).close()
+                return
+            except OSError:
+                time.sleep(0.05)
+        raise Failure(f"the service does not listen on port {SERVICE_PORT}")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+
+
+class StaticServer:
+    """Serves the client folder on another loopback port: a page of another origin."""
+
+    def __init__(self, folder):
+        handler = functools.partial(QuietHandler, directory=str(folder))
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+        self.origin = f"http://127.0.0.1:{self.server.server_address[1]}"
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+        self.thread.join()
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class Browser:
+    """Headless Chromium through chromedriver, with a profile of its own."""
+
+    def __init__(self, root):
+        self.profile = root / "chromium-profile"
+        self.profile.mkdir()
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        # Without the background flags Chromium keeps reaching for the network, which this
+        # machine does not have, and stalls; the sandbox cannot run as root.
+        for flag in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                     "--no-first-run", "--disable-background-networking",
+                     "--disable-component-update", "--disable-sync",
+                     "--disable-dev-shm-usage", "--window-size=1200,1400",
+                     f"--user-data-dir={self.profile}"):
+            options.add_argument(flag)
+        # chromedriver gets a session of its own, so its group holds every browser process.
+        self.service = Service(CHROMEDRIVER, port=free_port(),
+                               popen_kw={"start_new_session": True})
+        self.driver = None
+        try:
+            self.driver = webdriver.Chrome(service=self.service, options=options)
+        except Exception:
+            self.stop()
+            raise
+
+    def stop(self):
+        if self.driver is not None:
+            try:
+                self.driver.quit()
+            except Exception as error:  # the browser may be gone already; clean up below
+                print(f"quitting the browser: {error}", file=sys.stderr)
+        process = getattr(self.service, "process", None)
+        if process is not None:
+            stop_group(process)
+        # Chromium's crash handler leaves the group; it names our profile folder.
+        for pid in pids_mentioning(str(self.profile)):
+            kill_quietly(pid, signal.SIGKILL)
+
+
+def stop_group(process):
+    """Ends the process whose pid leads a group, and everything left in that group."""
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        kill_quietly(-process.pid, sig)
+        try:
+            process.wait(5)
+            break
+        except subprocess.TimeoutExpired:
+            continue
+    kill_quietly(-process.pid, signal.SIGKILL)
+
+
+def kill_quietly(pid, sig):
+    try:
+        os.kill(pid, sig)
+    except ProcessLookupError:
+        pass
+
+
+def pids_mentioning(text):
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            command = (entry / "cmdline").read_bytes().decode(errors="replace")
+        except OSError:
+            continue
+        if text in command:
+            found.append(int(entry.name))
+    return found
+
+
+def wait_for(driver, condition, what):
+    try:
+        return WebDriverWait(driver, PATIENCE).until(lambda d: condition(d))
+    except Exception:
+        status = driver.find_element(By.ID, "status").text
+        raise Failure(f"{what}: gave up waiting (the status says: {status!r})") from None
+
+
+def status_kind(driver):
+    return driver.find_element(By.ID, "status").get_attribute("data-kind")
+
+
+def open_page(driver, page, key):
+    # A change of fragment alone would not load the page again.
+    driver.get("about:blank")
+    driver.get(f"{page}#key={key}")
+
+
+def face_row(driver, postscript):
+    return driver.find_element(By.CSS_SELECTOR, f'.face[data-postscript="{postscript}"]')
+
+
+def loaded_preview(driver, postscript):
+    preview = face_row(driver, postscript).find_element(By.CLASS_NAME, "preview")
+    driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", preview)
+    wait_for(driver, lambda d: preview.get_attribute("data-state") in ("loaded", "failed"),
+             f"the preview of {postscript}")
+    check(preview.get_attribute("data-state") == "loaded",
+          f"the preview of {postscript} failed: {preview.get_attribute('title')}")
+    return preview
+
+
+def check_listing(driver, page):
+    open_page(driver, page, KEY)
+    wait_for(driver, lambda d: status_kind(d) != "connecting" and status_kind(d) != "idle",
+             "connecting")
+    check(status_kind(driver) == "connected",
+          f"not connected: {driver.find_element(By.ID, 'status').text}")
+    check(driver.execute_script("return location.hash") == "",
+          "the key stays in the page's address")
+    families = [section.get_attribute("data-family")
+                for section in driver.find_elements(By.CSS_SELECTOR, ".family")]
+    check(families == EXPECTED_FAMILIES, f"families listed: {families}")
+
+
+def check_faces_render(driver):
+    loaded_preview(driver, "FixtureSans-Regular")
+    in_face, in_fallback = driver.execute_script(MEASURE_SCRIPT, "FixtureSans-Regular",
+                                                 MEASURED_TEXT)
+    check(abs(in_face - FIXTURE_TEXT_WIDTH) < 0.5,
+          f"the face is not drawn in its own font: {in_face}px, not {FIXTURE_TEXT_WIDTH}px")
+    check(abs(in_fallback - FIXTURE_TEXT_WIDTH) >= 0.5,
+          "the fallback font happens to match the fixture's width, so the check shows nothing")
+    cases = [
+        ("FixtureSans-Bold", ["700", "normal", "100%", "loaded"]),
+        ("FixtureSerif-Italic", ["400", "italic", "100%", "loaded"]),
+        ("FixtureShapes-CondensedLightOblique", ["300", "oblique", "75%", "loaded"]),
+    ]
+    for postscript, expected in cases:
+        loaded_preview(driver, postscript)
+        descriptors = driver.execute_script(DESCRIPTORS_SCRIPT, postscript)
+        check(descriptors == expected, f"{postscript}: FontFace {descriptors}, not {expected}")
+
+
+def check_search(driver):
+    search = driver.find_element(By.ID, "search")
+    cases = [("trio", ["Fixture Trio"]), ("FIXTURE S", ["Fixture Sans", "Fixture Serif",
+                                                          "Fixture Shapes"]),
+             ("", EXPECTED_FAMILIES)]
+    for words, expected in cases:
+        search.clear()
+        search.send_keys(words)
+        # clear() alone sends no input event.
+        driver.execute_script("arguments[0].dispatchEvent(new Event('input'))", search)
+        shown = [section.get_attribute("data-family")
+                 for section in driver.find_elements(By.CSS_SELECTOR, ".family")
+                 if section.is_displayed()]
+        check(shown == expected, f"search {words!r} shows {shown}")
+
+
+def check_download(driver, downloads, system_fonts):
+    driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                           {"behavior": "allow", "downloadPath": str(downloads)})
+    face_row(driver, "FixtureSans-Regular").find_element(By.CLASS_NAME, "download").click()
+    saved = downloads / "sans-regular.ttf"
+    wait_for(driver, lambda d: saved.exists(), "the download")
+    expected = (system_fonts / "sans-regular.ttf").read_bytes()
+    wait_for(driver, lambda d: saved.read_bytes() == expected, "the downloaded bytes")
+
+
+def check_failures(driver, page, service, system_fonts):
+    # The list still names the file, the service no longer has it.
+    (system_fonts / "sans-bold.ttf").unlink()
+    face_row(driver, "FixtureSans-Bold").find_element(By.CLASS_NAME, "download").click()
+    wait_for(driver, lambda d: status_kind(d) == "not-found", "the missing file's diagnosis")
+
+    cases = [
+        ("a malformed key", "not-a-key", None, "bad-key", "The key must be 32 hexadecimal"),
+        ("a wrong key", WRONG_KEY, None, "refused", "vlet refused the request: wrong key or clock"),
+        ("a stopped service", KEY, service.stop, "not-running", "vlet is not running"),
+    ]
+    for what, key, before, kind, text in cases:
+        if before:
+            before()
+        open_page(driver, page, key)
+        wait_for(driver, lambda d: status_kind(d) not in ("idle", "connecting"), what)
+        status = driver.find_element(By.ID, "status").text
+        check(status_kind(driver) == kind and status.startswith(text),
+              f"{what}: the page says {status!r} ({status_kind(driver)})")
+
+
+def run(executable, client_dir, fonts_dir, output_dir, root):
+    system_fonts, _ = install_fonts(root, fonts_dir)
+    downloads = root / "downloads"
+    downloads.mkdir()
+    started = []
+    try:
+        service = ServiceProcess(executable, root)
+        started.append(service)
+        service.wait_until_listening()
+        static = StaticServer(client_dir)
+        started.append(static)
+        browser = Browser(root)
+        started.append(browser)
+        driver = browser.driver
+        page = f"{static.origin}/demo/index.html"
+        try:
+            check_listing(driver, page)
+            check_faces_render(driver)
+            check_search(driver)
+            driver.execute_script("window.scrollTo(0, 0)")
+            driver.save_screenshot(str(output_dir / "demo.png"))
+            check_download(driver, downloads, system_fonts)
+            check_failures(driver, page, service, system_fonts)
+        except Exception:
+            driver.save_screenshot(str(output_dir / "demo-failure.png"))
+            raise
+    finally:
+        for thing in reversed(started):
+            thing.stop()
+
+
+def main():
+    executable, client_dir, fonts_dir, output_dir = (Path(arg).resolve() for arg in sys.argv[1:5])
+    output_dir.mkdir(parents=True, exist_ok=True)
+    for stale in ("demo.png", "demo-failure.png"):
+        (output_dir / stale).unlink(missing_ok=True)
+    with tempfile.TemporaryDirectory(prefix="vlet-browser-") as root:
+        try:
+            run(executable, client_dir, fonts_dir, output_dir, Path(root))
+        except Failure as failure:
+            print(f"FAILED: {failure}", file=sys.stderr)
+            return 1
+    print(f"passed; screenshot in {output_dir / 'demo.png'}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
