@@ -58,7 +58,9 @@ TEST(StartupE2E, NobodyReadingItsOutputChangesNothing) {
   EXPECT_TRUE(versionAnswers(kPorts[0]));
   ServiceProcess second(dir.path(), env, {}, Streams::Unread);
   EXPECT_EQ(second.waitForExit(), 0);
-  ServiceProcess mistaken(dir.path(), env, {"--help"}, Streams::Unread);
+  ServiceProcess helped(dir.path(), env, {"--help"}, Streams::Unread);
+  EXPECT_EQ(helped.waitForExit(), 0);
+  ServiceProcess mistaken(dir.path(), env, {"x"}, Streams::Unread);
   EXPECT_EQ(mistaken.waitForExit(), 2);
   EXPECT_EQ(fileText(dir.path() / "vlet.lock"), std::to_string(first.pid()));
 }
