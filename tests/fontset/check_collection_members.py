@@ -109,6 +109,11 @@ def check_member(tool, path, index, work):
     data = out.read_bytes()
     check_file_form(data)
     alone = TTFont(out, checkChecksums=2, lazy=False)
+    try:
+        for tag in alone.reader.keys():
+            alone.reader[tag]  # raises on a table whose checksum does not match
+    except AssertionError as error:
+        raise Failure(str(error)) from error
     check(alone.sfntVersion == inside.sfntVersion, f"sfntVersion {alone.sfntVersion!r}")
     check(sorted(alone.keys()) == sorted(inside.keys()), f"tables {sorted(alone.keys())}")
     check(names(alone) == names(inside), "names differ")
