@@ -24,6 +24,7 @@ constexpr std::uint32_t kHeadTag = 0x68656164;               // 'head'
 constexpr std::uint64_t kOffsetTableSize = 12;
 // tag, checksum, offset, length.
 constexpr std::uint64_t kTableRecordSize = 16;
+constexpr std::uint64_t kMostTables = 0xFFFF / kTableRecordSize;
 // head.checkSumAdjustment, and the number the whole font must sum to with it in place.
 constexpr std::uint64_t kAdjustmentAt = 8;
 constexpr std::uint64_t kLeastHeadSize = kAdjustmentAt + 4;
@@ -103,6 +104,8 @@ Result<std::vector<TableRecord>> readTableRecords(Bytes collection, std::uint32_
   if (!count || !liesInside(collection, first, *count * kTableRecordSize))
     return fail("the table directory lies past the end of the file");
   if (*count == 0) return fail("the face has no tables");
+  // searchRange, a 16-bit number of bytes, cannot describe a longer directory.
+  if (*count > kMostTables) return fail("the face lists more tables than a font file can hold");
 
   std::vector<TableRecord> records;
   records.reserve(*count);

@@ -31,7 +31,8 @@ struct StandaloneFont {
 // the file's name: "not a collection", "face 7 is not in the collection (3 faces)",
 // "the table directory lies past the end of the file", "table 'glyf' lies past the end of the
 // file", "tables 'glyf' and 'loca' overlap", "table 'cmap' is listed twice", "the face has no
-// tables", "table 'head' is too short". Since the tables must lie apart inside the file, the
+// tables", "the face lists more tables than a font file can hold", "table 'head' is too
+// short". Since the tables must lie apart inside the file, the
 // result is never larger than twice the collection, and nothing else is allocated beyond the
 // table records. Throws only std::bad_alloc.
 [[nodiscard]] Result<StandaloneFont> extractCollectionMember(Bytes collection, std::uint32_t index);
