@@ -27,7 +27,7 @@ export type VletErrorKind = 'not-running' | 'refused' | 'not-found' | 'bad-font'
  * What went wrong, as far as a page can tell:
  * - `not-running`: nothing answers on any of the service's ports (or the browser blocked them);
  * - `refused`: the service answered but turned the request down: wrong key or clock;
- * - `not-found`: the service has no font file by that name;
+ * - `not-found`: the service has no font file or face by that name;
  * - `bad-font`: the browser could not use the file the service sent.
  */
 export class VletError extends Error {
@@ -70,8 +70,14 @@ export class VletClient {
   /** The bytes of one font file, by its FileName or Path; `not-found` when there is none. */
   file(name: string): Promise<ArrayBuffer>;
   /**
-   * Downloads the record's file and resolves to a loaded FontFace, already added to
-   * document.fonts, under a family name of its own (face.family) that no other font shares.
+   * The bytes of one face as a font file of its own, by its PostScript name from the list; a
+   * face inside a collection comes cut out of it. `not-found` when no face has that name.
+   */
+  face(postScriptName: string): Promise<ArrayBuffer>;
+  /**
+   * Downloads the record's face (see face()) and resolves to a loaded FontFace, already added
+   * to document.fonts, under a family name of its own (face.family) that no other font shares.
+   * A face of a collection draws as itself, not as the collection's first face.
    */
   loadFontFace(record: FontRecord): Promise<FontFace>;
 }

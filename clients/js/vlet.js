@@ -17,7 +17,7 @@ const SLANT_STYLE = ['normal', 'italic', 'oblique'];
 //   'not-running'  nothing answers on any of the service's ports;
 //   'refused'      something answered but turned the request down: the key or the clock is
 //                  wrong (or another program holds the port);
-//   'not-found'    the service has no font file by that name;
+//   'not-found'    the service has no font file or face by that name;
 //   'bad-font'     the browser could not use the file the service sent.
 export class VletError extends Error {
   constructor(kind, message, options) {
@@ -104,16 +104,27 @@ export class VletClient {
     return response.arrayBuffer();
   }
 
-  // Downloads the record's file, makes a FontFace of it under a family name of its own, adds
+  // The bytes of one face as a font file of its own, by its PostScript name from the list: a
+  // face inside a collection comes cut out of it, since a browser draws only a collection's
+  // first face.
+  async face(postScriptName) {
+    const response = await this.#request('/font/face', { ps: postScriptName }, () => {
+      // As for file(): what is left for a refusal is that no face has this name.
+      return new VletError('not-found', `vlet cannot find the face '${postScriptName}'`);
+    });
+    return response.arrayBuffer();
+  }
+
+  // Downloads the record's face, makes a FontFace of it under a family name of its own, adds
   // it to document.fonts and resolves once it is loaded. The name for CSS is face.family.
   async loadFontFace(record) {
-    const bytes = await this.file(record.Path || record.FileName);
+    const bytes = await this.face(record.PostScript);
     this.#faceCount += 1;
     const face = new FontFace(this.#familyPrefix + this.#faceCount, bytes, faceDescriptors(record));
     try {
       await face.load();
     } catch (cause) {
-      throw new VletError('bad-font', `the browser cannot use the font '${record.FileName}'`, {
+      throw new VletError('bad-font', `the browser cannot use the face '${record.PostScript}'`, {
         cause,
       });
     }

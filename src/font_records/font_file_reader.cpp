@@ -94,6 +94,7 @@ Result<std::shared_ptr<FontRecord>> readFace(const FontLibrary& library, FontSet
   record->Style = std::move(names.Style);
   record->Path = std::string(path);
   record->FallbackStyle = std::move(names.FallbackStyle);
+  record->FaceIndex = static_cast<std::uint32_t>(index);
   return record;
 }
 

@@ -89,6 +89,7 @@ TEST(ReadFontBytes, FilesEveryFaceAndReleasesLastObtainedFirst) {
   EXPECT_EQ(info.Style, "Condensed   Italic");  // -5 selects the single-space entry
   EXPECT_EQ(info.Path, "C:\\Fonts\\gothic.ttc");
   EXPECT_EQ(info.FallbackStyle, "BoldItal");
+  EXPECT_EQ(info.FaceIndex, 1u);  // which member of a collection the face route extracts
 }
 
 TEST(ReadFontBytes, EachFailurePointKeepsEarlierFacesAndReleasesWhatItHeld) {

@@ -33,6 +33,8 @@ struct FontInfo {
 // FontInfo part is a base, so a FontInfo& to it changes this very record.
 struct FontRecord : FontInfo {
   std::string FallbackStyle;  // never empty
+  // Which face of the file at Path this is: 0 for a single font, its place in a collection.
+  std::uint32_t FaceIndex = 0;
 };
 
 // Family name -> PostScript name -> record, keys compared as exact bytes. One per list

@@ -1,5 +1,6 @@
 #include "service/font_list.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <optional>
@@ -19,6 +20,12 @@ bool hasStyleConflict(const Family& family) {
   for (const auto& [postScript, record] : family)
     if (!seen.insert(record->Style).second) return true;
   return false;
+}
+
+// Where path stands last in paths; paths.size() when it is not there.
+std::size_t lastPlaceOf(const std::vector<std::string>& paths, const std::string& path) {
+  auto found = std::find(paths.rbegin(), paths.rend(), path);
+  return found == paths.rend() ? paths.size() : static_cast<std::size_t>(paths.rend() - found) - 1;
 }
 
 }  // namespace
@@ -52,6 +59,26 @@ Result<void> readFontFiles(const std::vector<std::string>& paths, records::FontF
     for (auto& [familyName, faces] : file)
       for (auto& [postScript, record] : faces) table[familyName][postScript] = std::move(record);
   return {};
+}
+
+const records::FontRecord* findFace(const records::FontFamilyTable& table,
+                                    std::string_view postScript,
+                                    const std::vector<std::string>& paths) {
+  const records::FontRecord* best = nullptr;
+  std::size_t bestPlace = 0;
+  for (const auto& [familyName, family] : table) {
+    auto found = family.find(std::string(postScript));
+    if (found == family.end()) continue;
+    const records::FontRecord* record = found->second.get();
+    const std::size_t place = lastPlaceOf(paths, record->Path);
+    bool wins = best == nullptr || place > bestPlace ||
+                (place == bestPlace && record->FaceIndex < best->FaceIndex);
+    if (wins) {
+      best = record;
+      bestPlace = place;
+    }
+  }
+  return best;
 }
 
 std::vector<const records::FontInfo*> resolveStyles(records::FontFamilyTable& table) {

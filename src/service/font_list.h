@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -19,6 +20,15 @@ namespace vlet {
 [[nodiscard]] Result<void> readFontFiles(const std::vector<std::string>& paths,
                                          records::FontFamilyTable& table,
                                          ReadingPool& readers = ReadingPool::shared());
+
+// The record of the face whose PostScript name is postScript in table, read from the files of
+// paths by readFontFiles; null when there is none. Faces of different families may carry the
+// same PostScript name: then the face from the file latest in paths wins (the user directory's
+// files come after the system directory's), as it does among faces of one family, and within
+// one file the lowest face index. The pointer refers into the table.
+const records::FontRecord* findFace(const records::FontFamilyTable& table,
+                                    std::string_view postScript,
+                                    const std::vector<std::string>& paths);
 
 // Decides each family's styles and returns its records, the faces of each family together.
 // When two faces of a family share a style, every face of that family takes its fallback

@@ -86,6 +86,60 @@ TEST(ResolveStyles, FacesOfAFamilyStandTogether) {
   EXPECT_EQ(families, (std::vector<std::string>{"F", "G", "H"}));
 }
 
+TEST(FindFace, PicksTheFaceTheNameMeansAmongFamiliesAndFiles) {
+  struct Placed {
+    std::string family, postScript, path;
+    std::uint32_t index;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Placed> faces;
+    std::string postScript;
+    std::string path;  // of the face found; empty for none
+    std::uint32_t index = 0;
+  };
+  const std::vector<std::string> paths = {"/sys/a.ttc", "/sys/b.ttf", "/user/c.ttc"};
+  const Case cases[] = {
+      {"no face of that name", {{"F", "F-1", "/sys/b.ttf", 0}}, "F-2", ""},
+      {"names are exact bytes", {{"F", "F-Bold", "/sys/b.ttf", 0}}, "f-bold", ""},
+      {"a member of a collection",
+       {{"F", "F-1", "/sys/a.ttc", 0}, {"F", "F-2", "/sys/a.ttc", 1}},
+       "F-2",
+       "/sys/a.ttc",
+       1},
+      {"another family's face in a later file wins",
+       {{"G", "X-1", "/user/c.ttc", 2}, {"F", "X-1", "/sys/b.ttf", 0}},
+       "X-1",
+       "/user/c.ttc",
+       2},
+      {"within one file the lower index wins",
+       {{"G", "X-1", "/sys/a.ttc", 3}, {"F", "X-1", "/sys/a.ttc", 1}},
+       "X-1",
+       "/sys/a.ttc",
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    records::FontFamilyTable table;
+    for (const auto& face : c.faces) {
+      auto record = std::make_shared<records::FontRecord>();
+      record->FamilyName = face.family;
+      record->PostScript = face.postScript;
+      record->Path = face.path;
+      record->FaceIndex = face.index;
+      records::fileFace(table, record);
+    }
+    const records::FontRecord* found = findFace(table, c.postScript, paths);
+    if (c.path.empty()) {
+      EXPECT_EQ(found, nullptr);
+      continue;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->Path, c.path);
+    EXPECT_EQ(found->FaceIndex, c.index);
+  }
+}
+
 TEST(EncodeFontList, EmptyIsAnEmptyArray) { EXPECT_EQ(encodeFontList({}), "[]"); }
 
 TEST(EncodeFontList, ElementsAreCommaSeparatedWithoutSpaces) {

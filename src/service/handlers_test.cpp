@@ -47,6 +47,15 @@ TEST(Handlers, FailuresUseTheErrorFormOnly) {
        "time wrong\n"},
       {"file without fn", signedRequest("/font/file"), "file name can not be empty\n"},
       {"file with empty fn", signedRequest("/font/file", "&fn="), "file name can not be empty\n"},
+      {"face signature checked before the name",
+       {"GET", "/font/face", "ps=Any-Regular&t=1"},
+       "time wrong\n"},
+      {"face signed for the file route",
+       {"GET", "/font/face",
+        "ps=Any-Regular&" + testing_support::signedQuery("/font/file", testing_support::kFixedKey,
+                                                         testing_support::kFixedNow)},
+       "sign wrong\n"},
+      {"face without ps", signedRequest("/font/face"), "face name can not be empty\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

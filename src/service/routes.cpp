@@ -1,8 +1,9 @@
 #include "service/routes.h"
 
-#include "service/response_forms.h"
+#include "service/face_handler.h"
 #include "service/file_handler.h"
 #include "service/list_handler.h"
+#include "service/response_forms.h"
 #include "service/version_handler.h"
 
 namespace vlet {
@@ -19,10 +20,11 @@ http::RouteTable makeRoutes(const SignContext& signing) {
     };
   };
   http::RouteTable routes;
-  // The list and file endpoints walk directories and read files: they run off the I/O
+  // The list, file and face endpoints walk directories and read files: they run off the I/O
   // threads so that they never hold up other connections.
   routes.add("/font/list", bind(listFontInfo), Work::Blocking);
   routes.add("/font/file", bind(getFontFile), Work::Blocking);
+  routes.add("/font/face", bind(getFontFace), Work::Blocking);
   routes.add("/font/version", bind(getVersion), Work::Quick);
   return routes;
 }

@@ -20,6 +20,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 from pathlib import Path
 
 from selenium import webdriver
@@ -61,6 +62,12 @@ const width = (family) => {
   return result;
 };
 return [width(preview.style.fontFamily), width('system-ui, sans-serif')];
+"""
+
+# The face requests the page made, as the browser's resource timing lists them.
+FACE_REQUESTS_SCRIPT = """
+return performance.getEntriesByType('resource').map((entry) => entry.name)
+    .filter((name) => new URL(name).pathname === '/font/face');
 """
 
 # The descriptors of the FontFace behind a preview.
@@ -290,6 +297,24 @@ def check_faces_render(driver):
         loaded_preview(driver, postscript)
         descriptors = driver.execute_script(DESCRIPTORS_SCRIPT, postscript)
         check(descriptors == expected, f"{postscript}: FontFace {descriptors}, not {expected}")
+    check_collection_member_renders(driver)
+
+
+def check_collection_member_renders(driver):
+    """A face of trio.ttc other than its first comes through the face route and draws."""
+    postscript = "FixtureTrio-Bold"
+    loaded_preview(driver, postscript)
+    in_face, in_fallback = driver.execute_script(MEASURE_SCRIPT, postscript, MEASURED_TEXT)
+    check(abs(in_face - FIXTURE_TEXT_WIDTH) < 0.5,
+          f"{postscript} is not drawn in its own font: {in_face}px, not {FIXTURE_TEXT_WIDTH}px")
+    check(abs(in_fallback - FIXTURE_TEXT_WIDTH) >= 0.5,
+          "the fallback font happens to match the fixture's width, so the check shows nothing")
+    asked = [urllib.parse.parse_qs(urllib.parse.urlsplit(url).query).get("ps")
+             for url in driver.execute_script(FACE_REQUESTS_SCRIPT)]
+    check([postscript] in asked, f"{postscript} was not asked for by the face route: {asked}")
+    descriptors = driver.execute_script(DESCRIPTORS_SCRIPT, postscript)
+    check(descriptors == ["700", "normal", "100%", "loaded"],
+          f"{postscript}: FontFace {descriptors}")
 
 
 def check_search(driver):

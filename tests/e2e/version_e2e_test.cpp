@@ -92,6 +92,8 @@ TEST_F(VersionE2E, PathsOutsideTheRoutes) {
   const Case cases[] = {
       {"/font/versions?" + query, 404, std::nullopt},
       {"/font/version/?" + query, 404, std::nullopt},
+      {"/font/faces?" + query, 404, std::nullopt},
+      {"/font/face/?" + query, 404, std::nullopt},
       {"/debug/pprof/", 404, std::nullopt},
       {"/", 404, std::nullopt},
       {"/font//version?" + query, 301, "/font/version?" + query},

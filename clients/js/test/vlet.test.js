@@ -15,7 +15,7 @@ const OTHER_PROGRAM = () => ({ status: 404, cors: false, body: 'no such page' })
 
 // The service as a page sees it: answers with cross-origin headers on success only, after
 // checking t, r and s as the real service does.
-function fakeService(key, files = {}) {
+function fakeService(key, files = {}, faces = {}) {
   const records = Object.keys(files).map((name) => ({ FileName: name, Path: `/fonts/${name}` }));
   return (url) => {
     const query = url.searchParams;
@@ -31,6 +31,13 @@ function fakeService(key, files = {}) {
     if (url.pathname === '/font/version') return { status: 200, cors: true, body: '"v1.0.2"' };
     if (url.pathname === '/font/list') {
       return { status: 200, cors: true, body: JSON.stringify(records) };
+    }
+    if (url.pathname === '/font/face') {
+      const ps = query.get('ps');
+      if (!Object.hasOwn(faces, ps)) {
+        return refusal(`cannot find face '${ps}' in user or system directories`);
+      }
+      return { status: 200, cors: true, body: faces[ps] };
     }
     const fn = query.get('fn');
     if (!Object.hasOwn(files, fn)) {
@@ -167,6 +174,13 @@ test('signatures match HMAC-SHA256 of path, seconds and random text', async (t) 
       path: '/font/file',
       s: 'a71060c138b8b2bb4fc2d3c8e7bb9d403f377f2cd67f64b826cdd49e804e4d93',
     },
+    {
+      name: 'face: the PostScript name is not signed',
+      key: KEY,
+      call: (client) => client.face('A-B'),
+      path: '/font/face',
+      s: '37638faea77a4220fbd1ab1c060a6036e7b0a936320365b4941883c4c83f5243',
+    },
   ];
   // A millisecond short of the next second: t must be the second it falls in.
   const realNow = Date.now;
@@ -179,7 +193,7 @@ test('signatures match HMAC-SHA256 of path, seconds and random text', async (t) 
   try {
     for (const c of cases) {
       await t.test(c.name, async () => {
-        const service = fakeService(c.key.toLowerCase(), { 'a b.ttf': 'x' });
+        const service = fakeService(c.key.toLowerCase(), { 'a b.ttf': 'x' }, { 'A-B': 'y' });
         const browser = fakeBrowser({ [P1]: service });
         const client = await connect({ key: c.key, fetch: browser.fetch, crypto: fixedRandom });
         await c.call(client);
@@ -237,6 +251,11 @@ test('after connecting, failures name their cause', async (t) => {
       kind: 'not-found',
     },
     {
+      name: 'face the service does not have',
+      call: (client) => client.face('Missing-Regular'),
+      kind: 'not-found',
+    },
+    {
       name: 'file after the service stopped',
       stop: true,
       call: (client) => client.file('present.ttf'),
@@ -265,6 +284,44 @@ test('after connecting, failures name their cause', async (t) => {
       assert.ok(error instanceof VletError);
       assert.equal(error.kind, c.kind);
     });
+  }
+});
+
+test('loadFontFace draws the face the record names, not its whole file', async () => {
+  // A collection's record: its file holds other faces too, the face route this one alone.
+  const record = {
+    PostScript: 'Gothic-Bold',
+    FileName: 'gothic.ttc',
+    Path: '/fonts/gothic.ttc',
+    Weight: 700,
+    Slant: 0,
+    Stretch: 5,
+  };
+  const service = fakeService(KEY, { 'gothic.ttc': 'every face' }, { 'Gothic-Bold': 'one face' });
+  const browser = fakeBrowser({ [P1]: service });
+  const made = [];
+  const added = [];
+  globalThis.FontFace = class {
+    constructor(family, bytes, descriptors) {
+      made.push({ family, text: new TextDecoder().decode(bytes), descriptors });
+      this.family = family;
+    }
+    async load() {}
+  };
+  globalThis.document = { fonts: { add: (face) => added.push(face) } };
+  try {
+    const client = await connect({ key: KEY, fetch: browser.fetch, crypto: webcrypto });
+    const face = await client.loadFontFace(record);
+    const { url } = browser.requests.at(-1);
+    assert.equal(url.pathname, '/font/face');
+    assert.equal(url.searchParams.get('ps'), 'Gothic-Bold');
+    assert.equal(made.length, 1);
+    assert.equal(made[0].text, 'one face');
+    assert.deepEqual(made[0].descriptors, faceDescriptors(record));
+    assert.deepEqual(added, [face]);
+  } finally {
+    delete globalThis.FontFace;
+    delete globalThis.document;
   }
 });
 

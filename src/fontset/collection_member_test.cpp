@@ -1,0 +1,280 @@
+// Members of the committed and generated collections made into fonts of their own, read again
+// by our own library and held to the face inside the collection; and collections whose numbers
+// lie.
+#include "fontset/collection_member.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fontset/collection_header.h"
+#include "fontset/face_metadata.h"
+#include "fontset/fontset.h"
+#include "fontset/fontset_owners.h"
+#include "fontset/testing/generated_collections.h"
+#include "fontset/testing/test_fonts.h"
+
+namespace vlet::fontset {
+namespace {
+
+std::optional<std::string> take(char* text) {
+  FontStringOwner owned(text);
+  if (!owned) return std::nullopt;
+  return std::string(owned.get());
+}
+
+// What our library reads from face index of bytes; nothing when the face does not open.
+std::optional<FaceMetadata> readFace(const std::string& bytes, std::uint32_t index) {
+  FontSetOwner set(openFontSet(bytes.data(), bytes.size()));
+  if (!set) return std::nullopt;
+  TypefaceOwner face(getTypeface(set.get(), index));
+  if (!face) return std::nullopt;
+  return FaceMetadata{take(getFontPostscriptName(face.get())), take(getFontFamilyName(face.get())),
+                      getFontWeight(face.get()), getFontWidth(face.get()),
+                      getFontItalic(face.get())};
+}
+
+std::int32_t faceCount(const std::string& bytes) {
+  FontSetOwner set(openFontSet(bytes.data(), bytes.size()));
+  return set ? getTypefaceCount(set.get()) : 0;
+}
+
+std::uint32_t u32At(const std::string& bytes, std::uint64_t at) {
+  return readU32(bytesOf(bytes), at).value_or(0);
+}
+
+void putU32(std::string& bytes, std::uint64_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+std::uint32_t wordSum(const std::string& bytes, std::uint64_t at, std::uint64_t length) {
+  std::uint32_t sum = 0;
+  for (std::uint64_t i = 0; i < length; i += 4) {
+    std::uint32_t word = 0;
+    for (std::uint64_t j = 0; j < 4; ++j) {
+      word <<= 8;
+      if (at + i + j < bytes.size()) word |= static_cast<std::uint8_t>(bytes[at + i + j]);
+    }
+    sum += word;
+  }
+  return sum;
+}
+
+struct Table {
+  std::uint32_t checksum, offset, length;
+};
+
+// Tag -> record of the offset table at `at`, in directory order.
+std::vector<std::pair<std::uint32_t, Table>> directoryOf(const std::string& font,
+                                                         std::uint64_t at) {
+  std::vector<std::pair<std::uint32_t, Table>> tables;
+  const std::uint16_t count = readU16(bytesOf(font), at + 4).value_or(0);
+  for (std::uint64_t record = at + 12; record < at + 12 + 16u * count; record += 16) {
+    tables.push_back(
+        {u32At(font, record),
+         {u32At(font, record + 4), u32At(font, record + 8), u32At(font, record + 12)}});
+  }
+  return tables;
+}
+
+constexpr std::uint32_t kHead = 0x68656164;
+
+// What a font file must be for any reader: tables sorted by tag, each on a 4-byte boundary
+// with its checksum over the padded bytes, the binary search fields of the count, and the whole
+// font summing to 0xB1B0AFBA. And what must not change: every table's bytes as the member
+// listed them in the collection, head's but for its checkSumAdjustment.
+void expectWellFormedCopy(const std::string& font, const std::string& collection,
+                          std::uint32_t index) {
+  const auto tables = directoryOf(font, 0);
+  const auto sourceTables = directoryOf(collection, *offsetTableOf(bytesOf(collection), index));
+  std::map<std::uint32_t, Table> source(sourceTables.begin(), sourceTables.end());
+  ASSERT_EQ(tables.size(), source.size());
+
+  const auto count = static_cast<std::uint32_t>(tables.size());
+  std::uint32_t entries = 1;
+  while (entries * 2 <= count) entries *= 2;
+  EXPECT_EQ(readU16(bytesOf(font), 6), entries * 16);
+  EXPECT_EQ(readU16(bytesOf(font), 8), std::bit_width(entries) - 1);
+  EXPECT_EQ(readU16(bytesOf(font), 10), count * 16 - entries * 16);
+
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    const auto& [tag, table] = tables[i];
+    SCOPED_TRACE(tag);
+    if (i > 0) {
+      EXPECT_LT(tables[i - 1].first, tag);
+    }
+    EXPECT_EQ(table.offset % 4, 0u);
+    ASSERT_TRUE(source.contains(tag));
+    ASSERT_EQ(table.length, source[tag].length);
+    std::string copied = font.substr(table.offset, table.length);
+    std::string original = collection.substr(source[tag].offset, source[tag].length);
+    std::uint32_t checksum = wordSum(font, table.offset, table.length);
+    if (tag == kHead) {
+      checksum -= u32At(font, table.offset + 8);
+      copied.replace(8, 4, 4, '\0');
+      original.replace(8, 4, 4, '\0');
+    }
+    EXPECT_EQ(copied, original);
+    EXPECT_EQ(table.checksum, checksum);
+  }
+  EXPECT_EQ(font.size() % 4, 0u);
+  EXPECT_EQ(wordSum(font, 0, font.size()), 0xB1B0AFBAu);
+}
+
+TEST(CollectionMember, EveryReadableMemberStandsAloneAsTheSameFace) {
+  const std::string trio = testFontBytes("trio.ttc");
+  const std::string serif = testFontBytes("serif-italic.otf");
+  struct Case {
+    const char* name;
+    std::string collection;
+    Outlines outlines;
+  };
+  const Case cases[] = {
+      {"trio.ttc", trio, Outlines::kTrueType},
+      // The third face's offset lies past the end; the first two are whole.
+      {"trio-broken-third.ttc", testFontBytes("trio-broken-third.ttc"), Outlines::kTrueType},
+      {"CFF faces, one offset table each", collectionOf(serif, {0, 0}, OffsetTables::kOnePerFace),
+       Outlines::kCff},
+      {"trio's faces reordered, sharing offset tables",
+       collectionOf(trio, {2, 0, 1, 2}, OffsetTables::kShared), Outlines::kTrueType},
+      {"one face", collectionOf(testFontBytes("sans-bold.ttf"), {0}, OffsetTables::kOnePerFace),
+       Outlines::kTrueType},
+  };
+  for (const auto& c : cases) {
+    const auto faces = static_cast<std::uint32_t>(faceCount(c.collection));
+    ASSERT_GT(faces, 0u) << c.name;
+    for (std::uint32_t index = 0; index < faces; ++index) {
+      SCOPED_TRACE(std::string(c.name) + ", face " + std::to_string(index));
+      std::optional<FaceMetadata> inside = readFace(c.collection, index);
+      auto member = extractCollectionMember(bytesOf(c.collection), index);
+      if (!inside) {
+        EXPECT_FALSE(member.has_value());
+        continue;
+      }
+      ASSERT_TRUE(member) << member.error().text;
+      EXPECT_EQ(member->outlines, c.outlines);
+      EXPECT_FALSE(isCollection(bytesOf(member->bytes)));
+      EXPECT_EQ(faceCount(member->bytes), 1);
+      EXPECT_EQ(readFace(member->bytes, 0), inside);
+      expectWellFormedCopy(member->bytes, c.collection, index);
+    }
+  }
+}
+
+// Face 0 of trio.ttc with one number of its own changed.
+struct Damage {
+  const char* name;
+  std::string (*damage)(std::string);
+  std::string error;
+};
+
+std::uint32_t firstOffsetTable(const std::string& collection) { return u32At(collection, 12); }
+
+// Where face 0's record of table `n` (in directory order) starts.
+std::uint32_t recordAt(const std::string& collection, std::uint32_t n) {
+  return firstOffsetTable(collection) + 12 + 16 * n;
+}
+
+std::uint32_t headRecordAt(const std::string& collection) {
+  for (std::uint32_t n = 0;; ++n)
+    if (u32At(collection, recordAt(collection, n)) == kHead) return recordAt(collection, n);
+}
+
+TEST(CollectionMember, DamagedCollectionsFailWithTheirCause) {
+  const std::string trio = testFontBytes("trio.ttc");
+  // trio.ttc lists face 0's tables in tag order, 'OS/2' and 'cmap' first.
+  const Damage cases[] = {
+      {"a font, not a collection", [](std::string) { return testFontBytes("sans-regular.ttf"); },
+       "not a collection"},
+      {"header cut before the face count", [](std::string c) { return c.substr(0, 8); },
+       "the collection's header lies past the end of the file"},
+      {"header cut before the face's offset", [](std::string c) { return c.substr(0, 14); },
+       "the collection's header lies past the end of the file"},
+      {"no such face",
+       [](std::string c) {
+         putU32(c, kCollectionFaceCountAt, 0);
+         return c;
+       },
+       "face 0 is not in the collection (0 faces)"},
+      {"offset table past the end",
+       [](std::string c) {
+         putU32(c, kCollectionOffsetTablesAt, 0xFFFFFFFF);
+         return c;
+       },
+       "the table directory lies past the end of the file"},
+      {"directory cut short", [](std::string c) { return c.substr(0, recordAt(c, 3) + 5); },
+       "the table directory lies past the end of the file"},
+      {"neither TrueType nor CFF",
+       [](std::string c) {
+         putU32(c, firstOffsetTable(c), 0x74797031);  // 'typ1'
+         return c;
+       },
+       "the face is not a TrueType or CFF font"},
+      {"no tables",
+       [](std::string c) {
+         c[firstOffsetTable(c) + 4] = c[firstOffsetTable(c) + 5] = '\0';
+         return c;
+       },
+       "the face has no tables"},
+      {"more tables than the binary search fields can count",
+       [](std::string c) {
+         c[firstOffsetTable(c) + 4] = 0x10;  // 4096 tables
+         c[firstOffsetTable(c) + 5] = 0;
+         c.resize(c.size() + 4096 * 16);
+         return c;
+       },
+       "the face lists more tables than a font file can hold"},
+      {"table longer than the file",
+       [](std::string c) {
+         putU32(c, recordAt(c, 1) + 12, static_cast<std::uint32_t>(c.size()));
+         return c;
+       },
+       "table 'cmap' lies past the end of the file"},
+      {"offset and length wrapping around 32 bits",
+       [](std::string c) {
+         putU32(c, recordAt(c, 1) + 8, 0xFFFFFFF0);
+         putU32(c, recordAt(c, 1) + 12, 0x20);
+         return c;
+       },
+       "table 'cmap' lies past the end of the file"},
+      {"two tables at one place",
+       [](std::string c) {
+         putU32(c, recordAt(c, 1) + 8, u32At(c, recordAt(c, 0) + 8));
+         return c;
+       },
+       "tables 'OS/2' and 'cmap' overlap"},
+      {"one tag twice",
+       [](std::string c) {
+         putU32(c, recordAt(c, 1), u32At(c, recordAt(c, 0)));
+         return c;
+       },
+       "table 'OS/2' is listed twice"},
+      {"unprintable tag",
+       [](std::string c) {
+         putU32(c, recordAt(c, 1), 0x0A636D70);  // "\ncmp"
+         putU32(c, recordAt(c, 1) + 12, 0xFFFFFF00);
+         return c;
+       },
+       "table '?cmp' lies past the end of the file"},
+      {"head too short for its adjustment",
+       [](std::string c) {
+         putU32(c, headRecordAt(c) + 12, 8);
+         return c;
+       },
+       "table 'head' is too short"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string damaged = c.damage(trio);
+    auto member = extractCollectionMember(bytesOf(damaged), 0);
+    ASSERT_FALSE(member.has_value());
+    EXPECT_EQ(member.error().text, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace vlet::fontset

@@ -1,0 +1,114 @@
+#include "service/face_handler.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <span>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "base/file.h"
+#include "base/mapped_file.h"
+#include "discovery/font_files.h"
+#include "fontset/collection_header.h"
+#include "fontset/collection_member.h"
+#include "http/content_sniffing.h"
+#include "http/query_string.h"
+#include "service/font_list.h"
+#include "service/response_forms.h"
+
+namespace vlet {
+namespace {
+
+// Where an installed face lives.
+struct FaceLocation {
+  std::string path;
+  std::string fileName;
+  std::uint32_t index = 0;
+};
+
+// The face the font list would show under postScript, read afresh from both font directories
+// by the list's own rules, so that a user's face replaces the system's as it does there.
+Result<FaceLocation> findInstalledFace(const std::string& postScript) {
+  auto files = discovery::listFontFiles();
+  if (!files) return std::unexpected(files.error());
+  records::FontFamilyTable table;
+  if (auto read = readFontFiles(*files, table); !read) return std::unexpected(read.error());
+  const records::FontRecord* record = findFace(table, postScript, *files);
+  if (record == nullptr)
+    return fail("cannot find face '" + postScript + "' in user or system directories");
+  return FaceLocation{record->Path, record->FileName, record->FaceIndex};
+}
+
+// The standalone font of one member of the collection open as file.
+Result<fontset::StandaloneFont> extractMember(const File& file, const FaceLocation& face) {
+  auto mapped = MappedFile::map(file, face.path);
+  if (!mapped) return std::unexpected(mapped.error());
+  Result<fontset::StandaloneFont> member = fail("");
+  bool whole = mapped->guardedRead([&] {
+    const auto bytes = mapped->bytes();
+    try {
+      member = fontset::extractCollectionMember(
+          {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, face.index);
+    } catch (const std::bad_alloc&) {
+      member = fail("out of memory", ErrorKind::kOutOfResources);
+    }
+  });
+  if (!whole) return fail("read " + face.path + ": the file changed while it was read");
+  if (!member) {
+    return fail("extract face " + std::to_string(face.index) + " of " + face.path + ": " +
+                member.error().text);
+  }
+  return member;
+}
+
+void sendMember(http::Response& response, const File& file, const FaceLocation& face,
+                const std::string& postScript) {
+  auto member = extractMember(file, face);
+  if (!member) return writeError(response, member.error().text);
+  const bool cff = member->outlines == fontset::Outlines::kCff;
+
+  addCommonHeaders(response);
+  response.set("Content-Disposition",
+               "attachment; filename=" + postScript + (cff ? ".otf" : ".ttf"));
+  response.set("Content-Type", cff ? "font/otf" : "font/ttf");
+  response.set("Content-Length", std::to_string(member->bytes.size()));
+  response.body = std::move(member->bytes);
+}
+
+// A single font file goes out as the file route sends it: streamed from the file, never held.
+void sendWholeFile(http::Response& response, File file, const FaceLocation& face,
+                   std::span<const std::byte, http::kSniffLength> head) {
+  auto size = file.size();
+  if (!size) return writeError(response, "stat " + face.path + ": " + size.error().text);
+
+  addCommonHeaders(response);
+  response.set("Content-Disposition", "attachment; filename=" + face.fileName);
+  response.set("Content-Type", http::sniffContentType(head));
+  response.set("Content-Length", std::to_string(*size));
+  response.file = http::FileBody{std::move(file), *size};
+}
+
+}  // namespace
+
+void getFontFace(http::Response& response, const http::Request& request) {
+  std::string postScript = http::Query::parse(request.rawQuery).get("ps");
+  if (postScript.empty()) return writeError(response, "face name can not be empty");
+
+  auto face = findInstalledFace(postScript);
+  if (!face) return writeError(response, face.error().text);
+
+  auto file = File::openReadOnly(face->path);
+  if (!file) return writeError(response, file.error().text);
+  // A short file is seen with zeros after its end, and a failed read leaves the zeros.
+  std::array<std::byte, http::kSniffLength> head{};
+  std::ignore = file->read(head);
+
+  const fontset::Bytes start(reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
+  if (fontset::isCollection(start)) return sendMember(response, *file, *face, postScript);
+  sendWholeFile(response, std::move(*file), *face, head);
+}
+
+}  // namespace vlet

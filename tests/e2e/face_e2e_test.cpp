@@ -1,0 +1,153 @@
+// The face endpoint: a face found by its PostScript name by the list's rules, sent as its own
+// file or cut out of its collection, and its failures in the error form.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <span>
+#include <string>
+#include <tuple>
+
+#include "fixtures.h"
+#include "font_records/font_file_reader.h"
+#include "font_records/vletfont_library.h"
+#include "http_client.h"
+#include "service_process.h"
+
+namespace vlet::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string faceTarget(const std::string& encodedName) {
+  return "/font/face?" + signedQuery("/font/face") + "&ps=" + encodedName;
+}
+
+// The faces our own font library reads from bytes: PostScript name -> weight.
+std::map<std::string, std::int64_t> facesIn(const std::string& bytes) {
+  records::FontFamilyTable table;
+  std::span<const std::byte> span(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size());
+  std::ignore = records::readFontBytes(records::vletfontLibrary(), "face.ttf", span, table);
+  std::map<std::string, std::int64_t> faces;
+  for (const auto& [family, members] : table)
+    for (const auto& [postScript, record] : members)
+      faces[postScript] = static_cast<std::int64_t>(record->Weight);
+  return faces;
+}
+
+class FaceE2E : public FontScenario {
+ protected:
+  void SetUp() override {
+    for (auto name : {"sans-regular.ttf", "serif-italic.otf", "trio.ttc"})
+      installFont(system(), name);
+    start();
+  }
+};
+
+TEST_F(FaceE2E, SingleFontFaceIsItsWholeFile) {
+  struct Case {
+    std::string postScript, file, type;
+  };
+  const Case cases[] = {
+      {"FixtureSans-Regular", "sans-regular.ttf", "font/ttf"},
+      {"FixtureSerif-Italic", "serif-italic.otf", "font/otf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.postScript);
+    auto reply = request(kPort, "GET", faceTarget(c.postScript));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200u);
+    std::string bytes = fileBytes(system() / c.file);
+    EXPECT_EQ(reply->body, bytes);
+    EXPECT_EQ(reply->header("Content-Length"), std::to_string(bytes.size()));
+    EXPECT_EQ(reply->header("Content-Type"), c.type);
+    EXPECT_EQ(reply->header("Content-Disposition"), "attachment; filename=" + c.file);
+    EXPECT_EQ(reply->header("Access-Control-Allow-Origin"), "*");
+  }
+}
+
+TEST_F(FaceE2E, CollectionMemberComesAsAFontOfThatFaceAlone) {
+  struct Case {
+    std::string postScript;
+    std::int64_t weight;
+  };
+  const Case cases[] = {{"FixtureTrio-Light", 300}, {"FixtureTrio-Bold", 700}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.postScript);
+    auto reply = request(kPort, "GET", faceTarget(c.postScript));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200u);
+    EXPECT_EQ(facesIn(reply->body),
+              (std::map<std::string, std::int64_t>{{c.postScript, c.weight}}));
+    EXPECT_EQ(reply->header("Content-Length"), std::to_string(reply->body.size()));
+    EXPECT_EQ(reply->header("Content-Type"), "font/ttf");
+    EXPECT_EQ(reply->header("Content-Disposition"),
+              "attachment; filename=" + c.postScript + ".ttf");
+    EXPECT_EQ(reply->header("Access-Control-Allow-Methods"), "GET, OPTIONS");
+  }
+}
+
+TEST_F(FaceE2E, HeadAnnouncesTheMemberWithoutSendingIt) {
+  auto whole = request(kPort, "GET", faceTarget("FixtureTrio-Regular"));
+  auto head = request(kPort, "HEAD", faceTarget("FixtureTrio-Regular"));
+  ASSERT_TRUE(whole && head);
+  EXPECT_EQ(head->status, 200u);
+  EXPECT_EQ(head->header("Content-Length"), std::to_string(whole->body.size()));
+  EXPECT_EQ(head->header("Content-Type"), "font/ttf");
+  EXPECT_EQ(head->body, "");
+}
+
+TEST_F(FaceE2E, FacesAreReadAfreshAndTheUserDirectoryWins) {
+  const std::string missing = "cannot find face 'FixtureSans-Bold' in user or system directories\n";
+  auto before = request(kPort, "GET", faceTarget("FixtureSans-Bold"));
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->body, missing);
+
+  // Installed a moment ago; and a user's copy of a system face, told apart by a tail.
+  fs::path bold = installFont(user(), "sans-bold.ttf");
+  fs::path regular = installFont(user(), "sans-regular.ttf", "mine/sans-regular.ttf");
+  std::ofstream(regular, std::ios::binary | std::ios::app) << "user's copy";
+  struct Case {
+    std::string postScript;
+    fs::path file;
+  };
+  const Case cases[] = {{"FixtureSans-Bold", bold}, {"FixtureSans-Regular", regular}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.postScript);
+    auto reply = request(kPort, "GET", faceTarget(c.postScript));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200u);
+    EXPECT_EQ(reply->body, fileBytes(c.file));
+  }
+}
+
+TEST_F(FaceE2E, FailuresUseTheErrorForm) {
+  struct Case {
+    std::string target, body;
+  };
+  const Case cases[] = {
+      {"/font/face?ps=FixtureTrio-Bold", "time wrong\n"},
+      {"/font/face?" + signedQuery("/font/file") + "&ps=FixtureTrio-Bold", "sign wrong\n"},
+      {"/font/face?" + signedQuery("/font/face"), "face name can not be empty\n"},
+      // Names are compared as exact bytes, and a file name is no face name.
+      {faceTarget("fixturetrio-bold"),
+       "cannot find face 'fixturetrio-bold' in user or system directories\n"},
+      {faceTarget("trio.ttc"), "cannot find face 'trio.ttc' in user or system directories\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    for (const char* method : {"GET", "POST"}) {
+      auto reply = request(kPort, method, c.target);
+      ASSERT_TRUE(reply);
+      EXPECT_EQ(reply->status, 500u);
+      EXPECT_EQ(reply->body, c.body);
+      EXPECT_EQ(reply->header("Content-Type"), "text/plain; charset=utf-8");
+      EXPECT_FALSE(reply->header("Access-Control-Allow-Origin"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vlet::e2e
