@@ -58,13 +58,7 @@ TEST_F(FaceE2E, SingleFontFaceIsItsWholeFile) {
     SCOPED_TRACE(c.postScript);
     auto reply = request(kPort, "GET", faceTarget(c.postScript));
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 200u);
-    std::string bytes = fileBytes(system() / c.file);
-    EXPECT_EQ(reply->body, bytes);
-    EXPECT_EQ(reply->header("Content-Length"), std::to_string(bytes.size()));
-    EXPECT_EQ(reply->header("Content-Type"), c.type);
-    EXPECT_EQ(reply->header("Content-Disposition"), "attachment; filename=" + c.file);
-    EXPECT_EQ(reply->header("Access-Control-Allow-Origin"), "*");
+    expectDownload(*reply, fileBytes(system() / c.file), c.type, c.file);
   }
 }
 

@@ -43,13 +43,7 @@ TEST_F(FileE2E, ServesTheFileWithItsSniffedType) {
     SCOPED_TRACE(c.fn);
     auto reply = request(kPort, "GET", fileTarget(c.fn));
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 200u);
-    std::string bytes = fileBytes(system() / c.file);
-    EXPECT_EQ(reply->body, bytes);
-    EXPECT_EQ(reply->header("Content-Length"), std::to_string(bytes.size()));
-    EXPECT_EQ(reply->header("Content-Type"), c.type);
-    EXPECT_EQ(reply->header("Content-Disposition"), "attachment; filename=" + c.fn);
-    EXPECT_EQ(reply->header("Access-Control-Allow-Origin"), "*");
+    expectDownload(*reply, fileBytes(system() / c.file), c.type, c.fn);
   }
 }
 

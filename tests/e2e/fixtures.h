@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "http_client.h"
 #include "service_process.h"
 
 namespace vlet::e2e {
@@ -31,6 +32,18 @@ inline std::filesystem::path installFont(const std::filesystem::path& dir,
 inline std::string fileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A download's answer: status 200, exactly `bytes` with their length, the type and the file
+// name given, and the cross-origin header every success carries.
+inline void expectDownload(const Reply& reply, const std::string& bytes, const std::string& type,
+                           const std::string& fileName) {
+  EXPECT_EQ(reply.status, 200u);
+  EXPECT_EQ(reply.body, bytes);
+  EXPECT_EQ(reply.header("Content-Length"), std::to_string(bytes.size()));
+  EXPECT_EQ(reply.header("Content-Type"), type);
+  EXPECT_EQ(reply.header("Content-Disposition"), "attachment; filename=" + fileName);
+  EXPECT_EQ(reply.header("Access-Control-Allow-Origin"), "*");
 }
 
 // A fresh working directory whose font directories the test fills, and the service started
