@@ -16,6 +16,7 @@ enum class ErrorKind {
   kOther,
   kOutOfResources,
   kHeldByAnotherProcess,
+  kAlreadyExists,  // a file that had to be new was there already
 };
 
 struct Error {

@@ -34,7 +34,8 @@ class File {
   [[nodiscard]] static Result<File> openReadOnly(const std::string& path);
 
   // Creates a file that must not exist yet, for writing only, readable and writable by its
-  // owner alone (0600). Fails with "create <path>: <cause>", also when the file exists.
+  // owner alone (0600). Fails with "create <path>: <cause>"; when the file exists, with the
+  // kind kAlreadyExists.
   [[nodiscard]] static Result<File> createNew(const std::string& path);
 
   // Takes over a descriptor (a HANDLE on Windows) that the caller opened itself, for a file

@@ -54,7 +54,12 @@ Result<File> File::createNew(const std::string& path) {
   do {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return fail("create " + path + ": " + cause());
+  if (fd < 0) {
+    const int code = errno;
+    auto failed = failSystem("create " + path, code);
+    if (code == EEXIST) failed.error().kind = ErrorKind::kAlreadyExists;
+    return failed;
+  }
   return File(fd);
 }
 

@@ -43,7 +43,10 @@ HANDLE createNewFile(const std::string& path, OwnerOnlySecurity& security) {
 // The failure of creating path: "not a regular file" for a device, as opening says it.
 std::unexpected<Error> failCreate(const std::string& path, DWORD error) {
   if (error == ERROR_BAD_FILE_TYPE) return fail("create " + path + ": not a regular file");
-  return failSystem("create " + path, static_cast<int>(error));
+  auto failed = failSystem("create " + path, static_cast<int>(error));
+  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+    failed.error().kind = ErrorKind::kAlreadyExists;
+  return failed;
 }
 
 bool isDirectory(const std::wstring& path) {

@@ -114,13 +114,12 @@ Result<InstanceLock> takeInstanceLock(const std::string& name) {
   }
   // Create-new settles two instances that both removed the old file: one creates, one fails.
   auto file = File::createNew(name);
-  if (!file) {
-    // The loser of that race finds the winner's file where there was none: a live instance.
-    struct stat status {};
-    if (::lstat(name.c_str(), &status) == 0)
-      return fail(file.error().text, ErrorKind::kHeldByAnotherProcess);
-    return std::unexpected(file.error());
-  }
+  // The loser of that race finds the winner's file where there was none: a live instance. Only
+  // the failure itself tells so; looking at the name afterwards could find it gone again, taken
+  // for stale by a third start that has not yet made its own.
+  if (!file && file.error().kind == ErrorKind::kAlreadyExists)
+    return fail(file.error().text, ErrorKind::kHeldByAnotherProcess);
+  if (!file) return std::unexpected(file.error());
   return takeCreatedInstanceLock(std::move(*file), name);
 }
 
