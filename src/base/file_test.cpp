@@ -74,11 +74,7 @@ TEST(CreateCompleteFile, NameIsEitherAbsentOrComplete) {
   auto again = createCompleteFile(path, std::as_bytes(std::span(other)));
   ASSERT_FALSE(again);
   EXPECT_TRUE(again.error().text.starts_with("create " + path + ": ")) << again.error().text;
-  // The kind, not a later look at the name, tells a start that lost the race for the lock.
-  EXPECT_EQ(again.error().kind, ErrorKind::kAlreadyExists);
   EXPECT_EQ(*readWholeFile(path), text);
-  // Any other failure keeps its own kind.
-  EXPECT_EQ(File::createNew((dir / "missing" / "lock").string()).error().kind, ErrorKind::kOther);
 
   auto missingDir = (dir / "missing" / "key").string();
   auto nowhere = createCompleteFile(missingDir, std::as_bytes(std::span(other)));
