@@ -72,7 +72,7 @@ TEST(makeStyleNames, FontNameDropsTheLastExtension) {
 
 TEST(makeStyleNames, FallbackStyleFromPostScriptName) {
   struct Case {
-    std::string_view postScript, family, styleBk;
+    std::string_view postScript, family, fallbackStyle;
   };
   const Case cases[] = {
       {"Gothic-Bold", "Gothic", "Bold"},
@@ -108,7 +108,7 @@ TEST(makeStyleNames, FallbackStyleFromPostScriptName) {
     SCOPED_TRACE(testing::PrintToString(c.postScript));
     StyleNames names = makeStyleNames(c.postScript, "f.ttf", c.family, FontStretch{5},
                                       FontWeight{400}, FontSlant{0});
-    EXPECT_EQ(names.FallbackStyle, c.styleBk);
+    EXPECT_EQ(names.FallbackStyle, c.fallbackStyle);
   }
 }
 

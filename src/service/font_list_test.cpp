@@ -13,7 +13,7 @@ namespace vlet {
 namespace {
 
 struct Face {
-  std::string family, postScript, style, styleBk;
+  std::string family, postScript, style, fallbackStyle;
 };
 
 records::FontFamilyTable tableOf(const std::vector<Face>& faces) {
@@ -23,7 +23,7 @@ records::FontFamilyTable tableOf(const std::vector<Face>& faces) {
     record->FamilyName = face.family;
     record->PostScript = face.postScript;
     record->Style = face.style;
-    record->FallbackStyle = face.styleBk;
+    record->FallbackStyle = face.fallbackStyle;
     records::fileFace(table, record);
   }
   return table;
