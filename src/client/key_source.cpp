@@ -1,16 +1,9 @@
 #include "client/key_source.h"
 
-#include <cstdint>
-
-#include "base/file.h"
 #include "signature/sign_key.h"
 
 namespace vlet::client {
 namespace {
-
-// The service's own bound on its key file: the digits, a line feed and some room. A larger
-// file holds no key and is not read to its end.
-constexpr std::uint64_t kMaxKeyFileBytes = 40;
 
 bool isSet(const std::optional<std::string>& value) { return value && !value->empty(); }
 
@@ -31,11 +24,7 @@ Result<KeyOrigin> locateKey(const KeyEnvironment& environment,
 
 Result<SignKey> readKey(const KeyOrigin& origin) {
   if (origin.variableText) return parseSignKey(*origin.variableText, origin.name);
-  auto text = readWholeFile(origin.name, kMaxKeyFileBytes);
-  if (!text) return std::unexpected(text.error());
-  std::string_view digits = *text;
-  if (digits.ends_with('\n')) digits.remove_suffix(1);
-  return parseSignKey(digits, origin.name);
+  return readSignKeyFile(origin.name);
 }
 
 }  // namespace vlet::client

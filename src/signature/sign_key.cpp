@@ -27,6 +27,12 @@ Result<SignKey> createKeyFile(const std::string& keyFile) {
   return key;
 }
 
+// The key file's text: the digits and an optional final line feed.
+Result<SignKey> parseKeyFileText(std::string_view text, const std::string& keyFile) {
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  return parseSignKey(text, keyFile);
+}
+
 }  // namespace
 
 Result<SignKey> parseSignKey(std::string_view hex, std::string_view what) {
@@ -60,9 +66,13 @@ Result<SignKey> loadSignKey(std::optional<std::string_view> fromEnvironment,
     text = readWholeFile(keyFile, kMaxKeyFileBytes);
     if (!text) return std::unexpected(created.error());
   }
-  std::string_view digits = *text;
-  if (digits.ends_with('\n')) digits.remove_suffix(1);
-  return parseSignKey(digits, keyFile);
+  return parseKeyFileText(*text, keyFile);
+}
+
+Result<SignKey> readSignKeyFile(const std::string& keyFile) {
+  auto text = readWholeFile(keyFile, kMaxKeyFileBytes);
+  if (!text) return std::unexpected(text.error());
+  return parseKeyFileText(*text, keyFile);
 }
 
 }  // namespace vlet

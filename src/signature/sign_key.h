@@ -18,6 +18,10 @@ inline constexpr std::string_view kSignKeyFile = "vlet.key";
 // "<what>: expected 32 hexadecimal digits"; the text never contains the key.
 [[nodiscard]] Result<SignKey> parseSignKey(std::string_view hex, std::string_view what);
 
+// The key from an existing key file, read as loadSignKey reads it, never created: for clients
+// of the service that use its key.
+[[nodiscard]] Result<SignKey> readSignKeyFile(const std::string& keyFile);
+
 // The key from `fromEnvironment` when it is set and not empty; else from `keyFile`, which
 // holds 32 lower-case hexadecimal digits and an optional final line feed. A missing key file
 // is created exclusively, readable and writable by its owner alone (permission 0600, or an
