@@ -8,18 +8,12 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "base/system_error.h"
 #include "signature/crypto.h"
 #include "signature/signature_digest.h"
 
 namespace vlet::client {
-namespace {
-
-std::string causeOf(int error) { return std::strerror(error); }
-
-}  // namespace
-
 PartialFile::PartialFile(std::string target, std::string temporaryPath, File file)
     : target_(std::move(target)),
       temporaryPath_(std::move(temporaryPath)),
@@ -55,7 +49,7 @@ Result<PartialFile> PartialFile::createBeside(const std::string& target) {
     error = errno;
     if (error != EEXIST) break;
   }
-  return fail("create " + path + ": " + causeOf(error));
+  return failSystem("create " + path, error);
 }
 
 Result<void> PartialFile::write(std::span<const char> bytes) {
@@ -69,10 +63,10 @@ Result<void> PartialFile::write(std::span<const char> bytes) {
 
 Result<void> PartialFile::commit() {
   if (::fsync(static_cast<int>(file_.native())) != 0)
-    return fail("write " + temporaryPath_ + ": " + causeOf(errno));
+    return failSystem("write " + temporaryPath_, errno);
   file_.close();
   if (::rename(temporaryPath_.c_str(), target_.c_str()) != 0)
-    return fail("rename " + temporaryPath_ + ": " + causeOf(errno));
+    return failSystem("rename " + temporaryPath_, errno);
   committed_ = true;
   return {};
 }
