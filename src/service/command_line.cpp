@@ -17,17 +17,12 @@ Invocation parseCommandLine(std::span<const char* const> arguments) {
 }
 
 std::string usageText(const std::vector<std::string>& fontDirectories) {
-  std::string ports;
-  for (int port : servicePorts) {
-    if (!ports.empty()) ports += ", ";
-    ports += std::to_string(port);
-  }
   std::string text =
       "Usage: vlet [--help | --version]\n"
       "\n"
       "Serves the fonts installed on this computer to web pages on the same machine. It\n"
       "listens on " +
-      std::string(kListenHost) + ", on the first free port of " + ports +
+      std::string(kListenHost) + ", on the first free port of " + portList() +
       ",\n"
       "and answers signed requests for the list of installed fonts (/font/list), the bytes\n"
       "of one font file (/font/file?fn=NAME) and its version (/font/version).\n"

@@ -44,6 +44,8 @@ void serveOnFirstUsablePort(const http::RouteTable& routes) {
   }
 }
 
+}  // namespace
+
 std::string portList() {
   std::string list;
   for (int port : servicePorts) {
@@ -52,8 +54,6 @@ std::string portList() {
   }
   return list;
 }
-
-}  // namespace
 
 int runService(std::span<const char* const> arguments) {
   // Started with arguments by mistake ("vlet --hlep" in some folder), it must not start a

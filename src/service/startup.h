@@ -4,12 +4,16 @@
 
 #include <array>
 #include <span>
+#include <string>
 
 namespace vlet {
 
 inline constexpr const char* kListenHost = "127.0.0.1";
 inline constexpr std::array<int, 5> servicePorts = {31248, 32496, 34992, 39984, 49968};
 inline constexpr const char* kLockFileName = "vlet.lock";
+
+// The candidate ports in the order they are tried, as "31248, 32496, ...".
+std::string portList();
 
 // Runs the service until no candidate port is left; returns the process exit status: 0 after
 // "--help" or "--version" has been answered, or when another instance already holds the lock
