@@ -78,19 +78,6 @@ void sendMember(http::Response& response, const File& file, const FaceLocation& 
   response.body = std::move(member->bytes);
 }
 
-// A single font file goes out as the file route sends it: streamed from the file, never held.
-void sendWholeFile(http::Response& response, File file, const FaceLocation& face,
-                   std::span<const std::byte, http::kSniffLength> head) {
-  auto size = file.size();
-  if (!size) return writeError(response, "stat " + face.path + ": " + size.error().text);
-
-  addCommonHeaders(response);
-  response.set("Content-Disposition", "attachment; filename=" + face.fileName);
-  response.set("Content-Type", http::sniffContentType(head));
-  response.set("Content-Length", std::to_string(*size));
-  response.file = http::FileBody{std::move(file), *size};
-}
-
 }  // namespace
 
 void getFontFace(http::Response& response, const http::Request& request) {
@@ -108,7 +95,8 @@ void getFontFace(http::Response& response, const http::Request& request) {
 
   const fontset::Bytes start(reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
   if (fontset::isCollection(start)) return sendMember(response, *file, *face, postScript);
-  sendWholeFile(response, std::move(*file), *face, head);
+  // A single font file goes out as the file route sends it, under its own name.
+  writeFileDownload(response, std::move(*file), face->path, face->fileName, head);
 }
 
 }  // namespace vlet

@@ -27,16 +27,7 @@ void getFontFile(http::Response& response, const http::Request& request) {
   std::array<std::byte, http::kSniffLength> head{};
   std::ignore = file->read(head);
 
-  auto size = file->size();
-  if (!size) return writeError(response, "stat " + *path + ": " + size.error().text);
-
-  addCommonHeaders(response);
-  response.set("Content-Disposition", "attachment; filename=" + name);
-  response.set("Content-Type", http::sniffContentType(head));
-  response.set("Content-Length", std::to_string(*size));
-
-  // The server streams the body from the file's first byte, whatever the read position.
-  response.file = http::FileBody{std::move(*file), *size};
+  writeFileDownload(response, std::move(*file), *path, name, head);
 }
 
 }  // namespace vlet

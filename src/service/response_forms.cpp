@@ -21,4 +21,18 @@ void writeError(http::Response& response, std::string_view message) {
   response.body = std::string(message) + "\n";
 }
 
+void writeFileDownload(http::Response& response, File file, const std::string& path,
+                       const std::string& downloadName,
+                       std::span<const std::byte, http::kSniffLength> head) {
+  auto size = file.size();
+  if (!size) return writeError(response, "stat " + path + ": " + size.error().text);
+
+  addCommonHeaders(response);
+  response.set("Content-Disposition", "attachment; filename=" + downloadName);
+  response.set("Content-Type", http::sniffContentType(head));
+  response.set("Content-Length", std::to_string(*size));
+  // The server streams the body from the file's first byte, whatever the read position.
+  response.file = http::FileBody{std::move(file), *size};
+}
+
 }  // namespace vlet
