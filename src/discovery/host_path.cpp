@@ -86,6 +86,11 @@ std::string cleanPath(std::string_view path) {
     }
   }
   if (out.empty()) out.push_back('.');  // not `= "."`: g++ 12 warns falsely on that
+  // Folding ".." can bring an element that reads as a drive to the front of a relative path:
+  // "a\..\C:x" names "C:x" in the working directory, not "x" on drive C. ".\" keeps it so.
+  if (volumeLength == 0 && !rooted && host::volumeNameLength(out) != 0) {
+    out.insert(out.begin(), {'.', kPathSeparator});
+  }
   return volume + out;
 }
 

@@ -29,6 +29,11 @@ TEST(HostPath, Clean) {
       // A drive without a separator is that drive's working directory.
       {"C:", "C:."},
       {"C:a\\..\\..", "C:.."},
+      // An element that reads as a drive stays an element of a relative path.
+      {"a\\..\\C:", ".\\C:"},
+      {"a/../C:x/y", ".\\C:x\\y"},
+      {".\\C:\\x", ".\\C:\\x"},
+      {"a\\..\\\\\\server\\share", "server\\share"},
       {"\\\\server\\share", "\\\\server\\share"},
       {"//server/share/x/", "\\\\server\\share\\x"},
       {"\\\\server\\share\\a\\..\\..", "\\\\server\\share\\"},
