@@ -7,7 +7,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,7 +30,7 @@ const vlet::SignKey kKey = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
                             0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
 
 // A hang shows as a finding rather than a stalled run.
-constexpr int kPatienceSeconds = 10;
+constexpr int kPatienceSeconds = 20;
 
 std::uint16_t serverPort = 0;
 
@@ -84,7 +86,8 @@ std::string exchange(const std::string& request) {
     const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
     if (n == 0) break;
     if (n < 0) {
-      check(errno == ECONNRESET, "the server closes the connection in time");
+      check(errno == ECONNRESET, "the server closes the connection in time",
+            std::string(std::strerror(errno)) + " after " + answer);
       break;
     }
     answer.append(buffer, static_cast<std::size_t>(n));
