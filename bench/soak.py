@@ -172,6 +172,11 @@ class Load:
             return
         if not expect(answer.status == 200, f"load: /font/{kind}: status {answer.status}"):
             return
+        expect(answer.header("access-control-allow-origin") == "*",
+               f"load: /font/{kind}: no cross-origin headers on a success")
+        if kind != "file":
+            expect(answer.header("content-type") == "application/json;charset=UTF-8",
+                   f"load: /font/{kind}: Content-Type {answer.header('content-type')!r}")
         if kind == "version":
             expect(answer.body == VERSION_BODY, f"load: /font/version body {answer.body[:40]!r}")
         elif kind == "list":
@@ -503,6 +508,8 @@ def main() -> int:
     parser.add_argument("--corpus", required=True)
     parser.add_argument("--short", action="store_true")
     arguments = parser.parse_args()
+    # Set for INT too: a shell starts background jobs with INT ignored, and Python would keep that.
+    signal.signal(signal.SIGINT, end_on_signal)
     signal.signal(signal.SIGTERM, end_on_signal)
     # A run that outlives its bound ends itself, whatever it waits on.
     signal.signal(signal.SIGALRM, end_on_signal)

@@ -87,7 +87,7 @@ class Service:
             for line in status:
                 if line.startswith(field + ":"):
                     return int(line.split()[1])
-        raise RuntimeError(f"no {field} in /proc/{self.pid}/status")
+        raise RuntimeError(f"no {field} in /proc/{self.pid}/status (the service ended: {not self.alive()})")
 
     def open_file_limit(self) -> int:
         with open(f"/proc/{self.pid}/limits") as limits:
