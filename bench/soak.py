@@ -167,7 +167,8 @@ class Load:
             ok = text is not None and kind == "file" and designed_file_error(text, slot is not None)
             if expect(ok, f"load: /font/{kind}{query[:60]}: unexpected 500 {answer.body[:200]!r}"):
                 with self.lock:
-                    category = text.split(" ")[0] + " " + text.split(" ")[1]
+                    # "cannot find ..." or "open ...: CAUSE", without the name asked for
+                    category = "cannot find" if text.startswith("cannot find") else "open: " + text.rsplit(": ", 1)[-1]
                     self.errors_seen[category] = self.errors_seen.get(category, 0) + 1
             return
         if not expect(answer.status == 200, f"load: /font/{kind}: status {answer.status}"):
