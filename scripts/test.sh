@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set up, build, and run every test: the whole suite in a normal build (warnings are errors
-# here), again under AddressSanitizer with UndefinedBehaviorSanitizer, and the tests that run
-# code on several threads at once under ThreadSanitizer.
+# here), again under AddressSanitizer with UndefinedBehaviorSanitizer, the tests that run code
+# on several threads at once under ThreadSanitizer, a short run of every fuzzing target, and
+# the Windows host under Wine.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 install_packages "${test_packages[@]}"
@@ -21,6 +22,11 @@ concurrent_tests='^(Server[A-Za-z]*|ReadingPool|ReadFontFiles|InstanceLock)\.|^F
 echo "== ThreadSanitizer: the tests that run threads at once"
 build_tree "$build-thread" "$concurrent_targets" -DVLET_WERROR=ON -DVLET_SANITIZE=thread
 ctest --test-dir "$build-thread" --output-on-failure -j"$(nproc)" -R "$concurrent_tests"
+
+# Every libFuzzer target for a short while from the committed seeds, replaying saved findings
+# first (clang 16, AddressSanitizer and UndefinedBehaviorSanitizer).
+echo "== fuzzing: every target for 30 s"
+bash "$root/fuzz/run" 30
 
 # The Windows host: cross-built, tested under Wine, and compared with the Linux service.
 bash "$root/scripts/test-windows.sh"
