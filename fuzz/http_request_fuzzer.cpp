@@ -9,8 +9,8 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -76,6 +76,7 @@ std::string exchange(const std::string& request) {
   // The server may close early on a refused request; what it sent before is still read.
   for (std::size_t sent = 0; sent < request.size();) {
     const ssize_t n = ::send(socket, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     sent += static_cast<std::size_t>(n);
   }
@@ -84,6 +85,8 @@ std::string exchange(const std::string& request) {
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
+    // libFuzzer's watchdog signal interrupts waits now and then.
+    if (n < 0 && errno == EINTR) continue;
     if (n == 0) break;
     if (n < 0) {
       check(errno == ECONNRESET, "the server closes the connection in time",

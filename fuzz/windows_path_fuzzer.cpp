@@ -51,23 +51,23 @@ void checkBelow(std::string_view path, std::string_view directory) {
   const auto below = paths::pathBelow(path, directory);
   if (!below) return;
   check(!below->empty(), "what lies below is not empty");
-  check(!hasElement(*below, "..") && !hasElement(*below, "."), "what lies below never climbs");
   const auto absolutePath = paths::makeAbsolute(path);
   const auto absoluteDirectory = paths::makeAbsolute(directory);
   check(absolutePath && absoluteDirectory, "both sides could be made absolute");
-  // A namespace prefix with no element after it ("\\.\") already ends in a separator, and
-  // the root that follows it in a path stays; no font directory is such a prefix.
-  const bool bareNamespace =
-      absoluteDirectory->ends_with('\\') &&
-      paths::host::volumeNameLength(*absoluteDirectory) == absoluteDirectory->size();
-  check((bareNamespace || !below->starts_with('\\')) && below->find('/') == std::string::npos,
-        "what lies below is relative, with backslashes only", *below);
   check(paths::host::isAbsolute(*absolutePath), "the absolute form is absolute");
   std::string prefix = *absoluteDirectory;
   if (!prefix.ends_with('\\')) prefix += '\\';
   check(
       vlet::unicode::toLowerSimple(*absolutePath) == vlet::unicode::toLowerSimple(prefix + *below),
       "the path is the directory, a separator and what lies below");
+  // A directory that ends inside the path's volume ("\\?\" or "\\?\UNC" before
+  // "\\?\UNC\server\share") leaves part of that volume below it, where "." and ".." are
+  // a server's or a share's name and a root may follow; no font directory is such a prefix.
+  if (paths::host::volumeNameLength(*absolutePath) >= prefix.size()) return;
+  check(!hasElement(*below, "..") && !hasElement(*below, "."), "what lies below never climbs",
+        *below);
+  check(!below->starts_with('\\') && below->find('/') == std::string::npos,
+        "what lies below is relative, with backslashes only", *below);
 }
 
 }  // namespace
