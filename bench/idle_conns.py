@@ -8,22 +8,14 @@ the number of connections held to READY_FILE and keeps them open until it is end
 HOLD_SECONDS (default 300) have passed.
 """
 
-import hashlib
-import hmac
 import os
 import socket
 import sys
 import time
 
+from soak_http import get_request, signed_target
+
 PATH = "/font/version"
-
-
-def signed_request(key: bytes, n: int) -> bytes:
-    t = str(int(time.time()))
-    r = f"idle{n}"
-    s = hmac.new(key, (PATH + t + r).encode(), hashlib.sha256).hexdigest()
-    return (f"GET {PATH}?t={t}&r={r}&s={s} HTTP/1.1\r\n"
-            f"Host: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n").encode()
 
 
 def read_answer(sock: socket.socket) -> bytes:
@@ -44,7 +36,7 @@ def main() -> int:
     held = []
     for n in range(count):
         sock = socket.create_connection(("127.0.0.1", port), timeout=10)
-        sock.sendall(signed_request(key, n))
+        sock.sendall(get_request(signed_target(key, PATH)))
         answer = read_answer(sock)
         if not answer.startswith(b"HTTP/1.1 200"):
             print(f"idle_conns: connection {n}: {answer.splitlines()[0]!r}", file=sys.stderr)
