@@ -1,6 +1,6 @@
-// Reading faces through FreeType. Each call starts a FreeType instance of its own and ends it
-// before returning, so what it hands back is plain data. Faces are opened from the bytes as
-// they are, except the later faces of a collection with a long list of faces
+// Reading faces through FreeType, with the calling thread's FreeType instance; every face is
+// closed before returning, so what a call hands back is plain data. Faces are opened from the bytes
+// as they are, except the later faces of a collection with a long list of faces
 // (font_faces_posix.h).
 #include "fontset/font_faces_posix.h"
 
@@ -55,20 +55,19 @@ std::optional<FaceMetadata> readFace(FT_Library library, Bytes font, std::int32_
 }  // namespace
 
 std::optional<FontFaces> readFontFaces(Bytes font, std::uint64_t& viewBytesRead) {
-  LibraryHandle library = newLibrary();
-  if (!library) return std::nullopt;
+  FT_Library library = threadLibrary();
+  if (library == nullptr) return std::nullopt;
   // The first face must open for the file to count as a font; it also tells the face count.
   // FreeType reads the whole of a collection's header here, once.
-  FaceHandle first = openSfntFace(library.get(), font, 0);
+  FaceHandle first = openSfntFace(library, font, 0);
   if (!first || first->num_faces <= 0) return std::nullopt;
   FontFaces faces;
   faces.faceCount = static_cast<std::int32_t>(
       std::min<FT_Long>(first->num_faces, std::numeric_limits<std::int32_t>::max()));
   faces.faces.push_back(readOpenFace(first.get()));
   first.reset();
-  readLaterFaces(font, faces, [&](std::int32_t index) {
-    return readFace(library.get(), font, index, viewBytesRead);
-  });
+  readLaterFaces(font, faces,
+                 [&](std::int32_t index) { return readFace(library, font, index, viewBytesRead); });
   return faces;
 }
 
@@ -78,10 +77,10 @@ std::optional<FontFaces> readFontFaces(Bytes font) {
 }
 
 std::optional<FaceMetadata> readFontFace(Bytes font, std::int32_t index) {
-  LibraryHandle library = newLibrary();
-  if (!library) return std::nullopt;
+  FT_Library library = threadLibrary();
+  if (library == nullptr) return std::nullopt;
   std::uint64_t viewBytesRead = 0;
-  return readFace(library.get(), font, index, viewBytesRead);
+  return readFace(library, font, index, viewBytesRead);
 }
 
 }  // namespace vlet::fontset

@@ -1,7 +1,6 @@
 // The eleven exported functions over our two handle types. openFontSet reads everything the
 // other functions report while the caller's bytes are valid, with a font engine instance
-// (FreeType's or DirectWrite's) that lives only for that call, so sets and faces hold plain
-// data.
+// (FreeType's or DirectWrite's) of the calling thread, so sets and faces hold plain data.
 #pragma GCC visibility push(default)
 #include "fontset/fontset.h"
 #pragma GCC visibility pop

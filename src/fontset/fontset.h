@@ -9,9 +9,9 @@
  * accepts a null handle or string.
  *
  * Threads: each call that reads the font (openFontSet, and getTypeface for a face read on
- * demand) starts a font engine instance of its own and ends it before returning: a FreeType
- * library on POSIX hosts, an isolated DirectWrite factory on Windows. Sets and faces hold
- * plain data only, and nothing is global. So distinct sets, with the faces and strings
+ * demand) reads it with a font engine instance no other thread uses: on POSIX hosts the calling
+ * thread's own FreeType library, kept until the thread ends; on Windows an isolated DirectWrite
+ * factory started for the call. Sets and faces hold plain data only. So distinct sets, with the faces and strings
  * obtained from them, may be used from different threads at the same time; a set and its
  * faces stay with one thread at a time.
  *

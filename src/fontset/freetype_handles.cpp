@@ -7,10 +7,13 @@
 
 namespace vlet::fontset {
 
-LibraryHandle newLibrary() {
-  FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return nullptr;
-  return LibraryHandle(library);
+FT_Library threadLibrary() {
+  thread_local LibraryHandle library;
+  if (!library) {
+    FT_Library started = nullptr;
+    if (FT_Init_FreeType(&started) == 0) library.reset(started);
+  }
+  return library.get();
 }
 
 namespace {

@@ -24,8 +24,12 @@ struct FaceDeleter {
 };
 using FaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter>;
 
-// A FreeType instance of its own; null when FreeType cannot start.
-LibraryHandle newLibrary();
+// The calling thread's FreeType instance, started on the thread's first call and ended when the
+// thread ends; null when FreeType cannot start (a later call tries again). Faces opened from it
+// must be closed on the same thread. Starting an instance registers every FreeType module anew,
+// which costs more than opening a small font; an instance per thread keeps faces of different
+// threads apart without that cost per file.
+FT_Library threadLibrary();
 
 // Face index of the font in bytes, an sfnt font or collection member; null otherwise, and
 // when FreeType cannot take that many bytes. The bytes must outlive the face.
