@@ -71,8 +71,7 @@ void ReadingPool::serve() {
 
 ReadingPool& ReadingPool::shared() {
   static ReadingPool pool([] {
-    std::size_t cores = std::thread::hardware_concurrency();
-    return std::clamp<std::size_t>(cores > 1 ? cores - 1 : 1, 1, kMaxReaders);
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxReaders);
   }());
   return pool;
 }

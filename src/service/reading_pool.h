@@ -30,8 +30,9 @@ class ReadingPool {
 
   std::size_t threadCount() const { return threads_.size(); }
 
-  // The pool of the process: cores - 1 threads (at least 1, at most 4), so that one
-  // processor stays free for the threads that answer requests. Started on first use.
+  // The pool of the process: a thread per core (at most 4), so that a list uses every processor
+  // that is idle; the threads that answer requests still come first, since readers run at a
+  // lower priority. Started on first use.
   static ReadingPool& shared();
 
  private:
