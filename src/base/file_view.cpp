@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "base/file.h"
 #include "base/mapped_file.h"
 
 namespace vlet {
@@ -26,10 +25,9 @@ struct ThreadBuffer {
 // True once `work` has run; false when the file grew past `size` meanwhile.
 Result<bool> viewRead(File& file, const std::string& path, std::size_t size,
                       const std::function<void(std::span<const std::byte>)>& work) {
-  thread_local ThreadBuffer buffer;
   // One byte more than announced tells a file that grew since its size was read from one
   // that did not; a grown file is mapped instead.
-  std::span<std::byte> space = buffer.atLeast(size + 1);
+  std::span<std::byte> space = threadFileBuffer(size + 1);
   std::size_t filled = 0;
   while (filled < space.size()) {
     auto got = file.read(space.subspan(filled));
@@ -54,18 +52,28 @@ Result<void> viewMapped(const File& file, const std::string& path,
 
 }  // namespace
 
+std::span<std::byte> threadFileBuffer(std::size_t size) {
+  thread_local ThreadBuffer buffer;
+  return buffer.atLeast(size);
+}
+
 Result<void> viewWholeFile(const std::string& path,
                            const std::function<void(std::span<const std::byte>)>& work) {
   auto file = File::openReadOnly(path);
   if (!file) return std::unexpected(file.error());
   auto size = file->size();
   if (!size) return fail("read " + path + ": " + size.error().text);
-  if (*size < kMapThreshold) {
-    auto read = viewRead(*file, path, static_cast<std::size_t>(*size), work);
+  return viewWholeFile(*file, path, *size, work);
+}
+
+Result<void> viewWholeFile(File& file, const std::string& path, std::uint64_t size,
+                           const std::function<void(std::span<const std::byte>)>& work) {
+  if (size < kMapThreshold) {
+    auto read = viewRead(file, path, static_cast<std::size_t>(size), work);
     if (!read) return std::unexpected(read.error());
     if (*read) return {};
   }
-  return viewMapped(*file, path, work);
+  return viewMapped(file, path, work);
 }
 
 }  // namespace vlet

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 
 #include "base/error.h"
+#include "base/file.h"
 
 namespace vlet {
 
@@ -23,5 +25,15 @@ inline constexpr std::size_t kMapThreshold = 1 << 20;
 // must then be dropped).
 [[nodiscard]] Result<void> viewWholeFile(
     const std::string& path, const std::function<void(std::span<const std::byte>)>& work);
+
+// The same for a file already open as path, whose size was read as size.
+[[nodiscard]] Result<void> viewWholeFile(
+    File& file, const std::string& path, std::uint64_t size,
+    const std::function<void(std::span<const std::byte>)>& work);
+
+// A buffer of size bytes that the calling thread keeps and reuses for the next file it reads,
+// so that reading many files allocates once. Its bytes are not cleared: they hold whatever the
+// thread last put there. Callers keep it below kMapThreshold bytes.
+std::span<std::byte> threadFileBuffer(std::size_t size);
 
 }  // namespace vlet

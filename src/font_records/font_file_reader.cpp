@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/file_view.h"
+#include "font_records/font_file_view.h"
 #include "font_records/style_names.h"
 
 namespace vlet::records {
@@ -124,10 +124,10 @@ Result<void> readFontBytes(const FontLibrary& library, std::string_view path,
 Result<void> readFontFile(const FontLibrary& library, const std::string& path,
                           FontFamilyTable& table) {
   // Faces are filed into a table of this file first, so that a file that changes under the
-  // reader in a way that could mislead it (see viewWholeFile) files nothing.
+  // reader in a way that could mislead it (see viewFontFile) files nothing.
   FontFamilyTable faces;
   Result<void> result;
-  auto viewed = viewWholeFile(path, [&](std::span<const std::byte> bytes) {
+  auto viewed = viewFontFile(path, [&](std::span<const std::byte> bytes) {
     result = readFontBytes(library, path, bytes, faces);
   });
   if (!viewed) return std::unexpected(viewed.error());

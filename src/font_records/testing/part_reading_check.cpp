@@ -1,0 +1,65 @@
+#include "font_records/testing/part_reading_check.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "base/file.h"
+#include "font_records/font_file_reader.h"
+#include "font_records/font_file_view_posix.h"
+#include "font_records/vletfont_library.h"
+
+namespace vlet::records {
+namespace {
+
+std::string outcomeOf(const std::string& path, std::span<const std::byte> bytes) {
+  FontFamilyTable table;
+  auto read = readFontBytes(vletfontLibrary(), path, bytes, table);
+  std::vector<std::string> faces;
+  for (const auto& [family, records] : table) {
+    for (const auto& [postScript, record] : records) {
+      std::string line;
+      appendFontInfoJson(line, *record);
+      faces.push_back(line + " face " + std::to_string(record->FaceIndex));
+    }
+  }
+  std::ranges::sort(faces);
+  std::string outcome = read ? "ok" : read.error().text;
+  for (const std::string& face : faces) outcome += "\n" + face;
+  return outcome;
+}
+
+Result<std::string> partsOutcome(const std::string& path, std::vector<std::byte>& layout,
+                                 std::byte filler) {
+  auto file = File::openReadOnly(path);
+  if (!file) return std::unexpected(file.error());
+  std::ranges::fill(layout, filler);
+  if (auto read = readPartsFreeTypeOpens(*file, layout); !read)
+    return fail("read " + path + ": " + read.error().text);
+  return outcomeOf(path, layout);
+}
+
+}  // namespace
+
+Result<PartReadingCheck> checkPartReading(const std::string& path) {
+  auto whole = readWholeFile(path);
+  if (!whole) return std::unexpected(whole.error());
+  PartReadingCheck check;
+  check.size = whole->size();
+  check.whole = outcomeOf(path, std::as_bytes(std::span(*whole)));
+
+  std::vector<std::byte> zeros(whole->size());
+  auto withZeros = partsOutcome(path, zeros, std::byte{0x00});
+  if (!withZeros) return std::unexpected(withZeros.error());
+  std::vector<std::byte> ones(whole->size());
+  auto withOnes = partsOutcome(path, ones, std::byte{0xFF});
+  if (!withOnes) return std::unexpected(withOnes.error());
+  check.withZeros = std::move(*withZeros);
+  check.withOnes = std::move(*withOnes);
+  // A byte read from the file is the same under both fillers; one left unread is not.
+  for (std::size_t i = 0; i < zeros.size(); ++i) check.bytesRead += zeros[i] == ones[i];
+  return check;
+}
+
+}  // namespace vlet::records
