@@ -33,6 +33,11 @@ using net::ip::tcp;
 // own and serves the connections handed to it, so a request never crosses threads and no
 // thread has to wake another: a shared context costs several system calls per request.
 constexpr std::size_t kIoThreads = 2;
+// The thread that runs the server accepts and serves no connection. Asio keeps the
+// bookkeeping of every socket it ever registered for reuse, made by the accepting thread, so
+// that thread allocates nothing else that lives long: were connections made there too, the
+// kept blocks would sit between their freed ones and hold those pages after they closed.
+constexpr std::size_t kAcceptingContexts = 1;
 // Workers for Blocking routes: directory walks and font reading wait on the disk, so more
 // of them than cores keeps one slow request from queueing the others.
 constexpr int kWorkers = 8;
@@ -82,7 +87,7 @@ struct Server::State {
   net::io_context& io() { return *contexts.front(); }
 
   void accept() {
-    net::io_context& target = *contexts[nextContext++ % contexts.size()];
+    net::io_context& target = *contexts[kAcceptingContexts + nextContext++ % kIoThreads];
     acceptor.async_accept(
         target, [this, inFlight = InFlight(inFlightToAccept)](error_code ec, tcp::socket socket) {
           if (!ec) {
@@ -101,8 +106,20 @@ struct Server::State {
         });
   }
 
-  // A connection that cannot be set up (memory ran out) is dropped, which closes its socket.
+  // Hands the socket to the thread of its context, which makes the connection in its own
+  // memory. A connection that cannot be set up (memory ran out) is dropped, which closes its
+  // socket.
   void startConnection(tcp::socket socket) noexcept {
+    try {
+      auto executor = socket.get_executor();
+      net::post(executor, [this, socket = std::move(socket)]() mutable noexcept {
+        makeConnection(std::move(socket));
+      });
+    } catch (...) {
+    }
+  }
+
+  void makeConnection(tcp::socket socket) noexcept {
     try {
       error_code ignored;
       socket.set_option(tcp::no_delay(true), ignored);
@@ -156,7 +173,7 @@ struct Server::State {
   static std::vector<std::unique_ptr<net::io_context>> makeContexts() {
     std::vector<std::unique_ptr<net::io_context>> made;
     // A concurrency hint of 1: each context is run by exactly one thread.
-    for (std::size_t i = 0; i < kIoThreads; ++i)
+    for (std::size_t i = 0; i < kAcceptingContexts + kIoThreads; ++i)
       made.push_back(std::make_unique<net::io_context>(1));
     return made;
   }
