@@ -18,7 +18,9 @@
 
 #include "http/accept_failure.h"
 #include "http/connection.h"
+#include "http/connection_tally.h"
 #include "http/file_sender.h"
+#include "http/freed_memory.h"
 #include "http/head_budget.h"
 #include "http/listener.h"
 
@@ -123,10 +125,25 @@ struct Server::State {
     try {
       error_code ignored;
       socket.set_option(tcp::no_delay(true), ignored);
-      std::make_shared<Connection>(std::move(socket), routes, workers, headBudget)->start();
+      auto made = std::make_unique<Connection>(std::move(socket), routes, workers, headBudget);
+      connections.opened();
+      // Counted open from here: even should making the shared owner fail, it deletes the
+      // connection through Closing, which counts it closed.
+      std::shared_ptr<Connection> connection(made.release(), Closing{&connections});
+      connection->start();
     } catch (...) {
     }
   }
+
+  // Deletes a connection that has ended. Once many have ended, the memory they held goes back
+  // to the system: a burst of idle connections would otherwise leave the process at its peak.
+  struct Closing {
+    ConnectionTally* tally;
+    void operator()(Connection* connection) const noexcept {
+      delete connection;
+      if (tally->closed()) returnFreedMemory();
+    }
+  };
 
   void retryLater() {
     timer.expires_after(backoff);
@@ -179,8 +196,10 @@ struct Server::State {
   }
 
   const RouteTable& routes;
-  // Connections draw on it until they are destroyed, with the contexts: declared before them.
+  // Connections draw on these until they are destroyed, with the contexts: declared before
+  // them.
   HeadBudget headBudget;
+  ConnectionTally connections;
   // Used by the accepting thread only, and by the contexts' destruction: declared before them.
   int inFlightToAccept = 0;
   std::vector<std::unique_ptr<net::io_context>> contexts = makeContexts();
