@@ -7,8 +7,8 @@
 namespace vlet {
 namespace {
 
-// One buffer per thread, grown to the largest small file it has read and never beyond
-// kMapThreshold bytes.
+// One buffer per thread, grown to the largest small file it has read since it was last
+// released, and never beyond kMapThreshold bytes.
 struct ThreadBuffer {
   std::unique_ptr<std::byte[]> data;
   std::size_t capacity = 0;
@@ -50,12 +50,16 @@ Result<void> viewMapped(const File& file, const std::string& path,
   return {};
 }
 
+ThreadBuffer& threadBuffer() {
+  thread_local ThreadBuffer buffer;
+  return buffer;
+}
+
 }  // namespace
 
-std::span<std::byte> threadFileBuffer(std::size_t size) {
-  thread_local ThreadBuffer buffer;
-  return buffer.atLeast(size);
-}
+std::span<std::byte> threadFileBuffer(std::size_t size) { return threadBuffer().atLeast(size); }
+
+void releaseThreadFileBuffer() { threadBuffer() = ThreadBuffer{}; }
 
 Result<void> viewWholeFile(const std::string& path,
                            const std::function<void(std::span<const std::byte>)>& work) {

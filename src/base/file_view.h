@@ -36,4 +36,7 @@ inline constexpr std::size_t kMapThreshold = 1 << 20;
 // thread last put there. Callers keep it below kMapThreshold bytes.
 std::span<std::byte> threadFileBuffer(std::size_t size);
 
+// Frees the calling thread's buffer; the next threadFileBuffer allocates it again.
+void releaseThreadFileBuffer();
+
 }  // namespace vlet

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <iterator>
 #include <system_error>
+#include <utility>
 
+#include "base/file_view.h"
 #include "base/thread_priority.h"
 
 namespace vlet {
@@ -15,7 +17,8 @@ constexpr std::size_t kMaxReaders = 4;
 
 }  // namespace
 
-ReadingPool::ReadingPool(std::size_t threads) {
+ReadingPool::ReadingPool(std::size_t threads, std::function<void()> whenIdle)
+    : whenIdle_(std::move(whenIdle)) {
   for (std::size_t i = 0; i < threads; ++i) {
     try {
       threads_.emplace_back([this] {
@@ -52,7 +55,15 @@ void ReadingPool::runAll(std::size_t count, const std::function<void(std::size_t
 
 void ReadingPool::serve() {
   std::unique_lock lock(mutex_);
+  bool worked = false;
   for (;;) {
+    if (worked && waiting_.empty() && whenIdle_) {
+      worked = false;
+      lock.unlock();
+      whenIdle_();
+      lock.lock();
+      continue;  // work may have come meanwhile
+    }
     hasWork_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
     if (waiting_.empty()) return;  // stopping, and nothing left to hand out
     // One job from each waiting batch in turn, so that a long list does not hold up a short
@@ -63,6 +74,7 @@ void ReadingPool::serve() {
     if (batch.next == batch.count) waiting_.erase(at);
     lock.unlock();
     (*batch.job)(index);
+    worked = true;
     lock.lock();
     // The caller may return, and the batch go, as soon as it sees the last job done.
     if (++batch.done == batch.count) batch.finished.notify_all();
@@ -70,9 +82,9 @@ void ReadingPool::serve() {
 }
 
 ReadingPool& ReadingPool::shared() {
-  static ReadingPool pool([] {
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxReaders);
-  }());
+  static ReadingPool pool(
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxReaders),
+      releaseThreadFileBuffer);
   return pool;
 }
 

@@ -16,8 +16,10 @@ namespace vlet {
 class ReadingPool {
  public:
   // Starts up to `threads` reader threads at a lower scheduling priority, so that answering
-  // other requests goes first. Threads the system refuses are done without.
-  explicit ReadingPool(std::size_t threads);
+  // other requests goes first. Threads the system refuses are done without. A reader that has
+  // run jobs and finds no more calls whenIdle, when given, before it waits: what it keeps for
+  // the next job can go back to the system meanwhile.
+  explicit ReadingPool(std::size_t threads, std::function<void()> whenIdle = {});
   // Waits for the jobs being run, then ends the threads.
   ~ReadingPool();
   ReadingPool(const ReadingPool&) = delete;
@@ -32,7 +34,8 @@ class ReadingPool {
 
   // The pool of the process: a thread per core (at most 4), so that a list uses every processor
   // that is idle; the threads that answer requests still come first, since readers run at a
-  // lower priority. Started on first use.
+  // lower priority. A reader gives its file buffer back once it runs out of files. Started on
+  // first use.
   static ReadingPool& shared();
 
  private:
@@ -52,6 +55,8 @@ class ReadingPool {
   std::list<Batch*> waiting_;
   std::size_t turn_ = 0;
   bool stopping_ = false;
+  // Set before the threads start, read by them only.
+  const std::function<void()> whenIdle_;
   std::vector<std::thread> threads_;
 };
 

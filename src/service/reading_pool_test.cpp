@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -45,6 +49,42 @@ TEST(ReadingPool, RunsEveryJobOnceAndNoMoreAtATimeThanItsThreads) {
     const std::size_t limit = c.threads == 0 ? c.callers : c.threads;
     EXPECT_LE(mostRunning, static_cast<int>(limit));
   }
+}
+
+// A reader that ran jobs calls whenIdle once it finds no more, on its own thread, before it
+// waits; never while a job of its own runs, and never before it has run one.
+TEST(ReadingPool, AReaderOutOfJobsCallsWhenIdleOnItsOwnThread) {
+  std::mutex mutex;
+  std::condition_variable called;
+  std::set<std::thread::id> idleThreads;
+  std::set<std::thread::id> jobThreads;
+  std::atomic<int> jobsRunning{0};
+  std::atomic<bool> calledDuringAJob{false};
+  ReadingPool pool(2, [&] {
+    std::lock_guard lock(mutex);
+    idleThreads.insert(std::this_thread::get_id());
+    called.notify_all();
+  });
+  {
+    std::unique_lock lock(mutex);
+    EXPECT_FALSE(
+        called.wait_for(lock, std::chrono::milliseconds(50), [&] { return !idleThreads.empty(); }));
+  }
+  pool.runAll(40, [&](std::size_t) {
+    ++jobsRunning;
+    {
+      std::lock_guard lock(mutex);
+      jobThreads.insert(std::this_thread::get_id());
+      if (idleThreads.contains(std::this_thread::get_id())) calledDuringAJob = true;
+    }
+    std::this_thread::yield();
+    --jobsRunning;
+  });
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(called.wait_for(lock, std::chrono::seconds(10),
+                              [&] { return idleThreads.size() == jobThreads.size(); }));
+  EXPECT_EQ(idleThreads, jobThreads);
+  EXPECT_FALSE(calledDuringAJob);
 }
 
 }  // namespace
