@@ -156,6 +156,8 @@ median() {
 
 # Resident memory in KiB: current (VmRSS) and peak since the last reset (VmHWM).
 rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+# The part of it that is the process's own memory, not pages of its executable and libraries.
+rss_anon_kib() { awk '/^RssAnon:/ {print $2}' "/proc/$1/status"; }
 hwm_kib() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 
 # Starts a peak measurement of process $1: resets its peak to its current size when the kernel
