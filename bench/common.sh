@@ -1,7 +1,8 @@
 # shellcheck shell=bash disable=SC2034,SC2154
-# Helpers for bench/run: packages, processes owned by pid, signed URLs, wrk and curl timing,
-# resident memory and the result table. Sourced by bench/run, whose globals work, vlet_key,
-# vlet_port and bench_seconds they read.
+# Helpers for bench/run and bench/version_rate: packages, processes owned by pid, vlet and the
+# nginx anchor started side by side, signed URLs, wrk and curl timing, resident memory and the
+# result table. Sourced by those scripts, whose globals work, vlet_bin, vlet_key, vlet_port,
+# bench_seconds, pair_rounds and conn_counts they read.
 
 # Installs the Debian packages that are missing (as root or through sudo).
 install_missing() {
@@ -73,6 +74,65 @@ wait_port() {
   die "nothing listens on port $1 after 5 s"
 }
 
+# start_vlet NAME CORPUS: starts vlet in $work/NAME over CORPUS/system and CORPUS/user and sets
+# vlet_pid and vlet_port. Each instance takes the next free one of the five ports.
+start_vlet() {
+  mkdir "$work/$1"
+  (cd "$work/$1" && exec env VLET_SIGN_KEY="$vlet_key" windir="$2/system" \
+    localappdata="$2/user" "$vlet_bin") >"$work/$1.out" 2>&1 &
+  vlet_pid=$!
+  owned_pids+=("$vlet_pid")
+  vlet_port=$(listen_port_of "$vlet_pid") || die "vlet over $2 did not start: $(cat "$work/$1.out")"
+}
+
+# start_nginx FILE: starts the anchor nginx, with a config of its own in $work/nginx: the same
+# 8-byte answer as /font/version with the same four cross-origin headers, and FILE as
+# /font/file. Sets nginx_pid and nginx_base.
+start_nginx() {
+  local file=$1 port
+  port=$(free_port)
+  mkdir "$work/nginx"
+  cat >"$work/nginx/nginx.conf" <<EOF
+daemon off;
+worker_processes 2;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 16384; }
+http {
+  access_log off;
+  sendfile on;
+  tcp_nopush on;
+  keepalive_requests 100000000;
+  keepalive_timeout 300s;
+  client_body_temp_path $work/nginx/body;
+  proxy_temp_path $work/nginx/proxy;
+  fastcgi_temp_path $work/nginx/fastcgi;
+  uwsgi_temp_path $work/nginx/uwsgi;
+  scgi_temp_path $work/nginx/scgi;
+  server {
+    listen 127.0.0.1:$port;
+    location = /font/version {
+      default_type "application/json;charset=UTF-8";
+      add_header Access-Control-Allow-Origin "*";
+      add_header Access-Control-Allow-Headers "Content-Type,AccessToken,X-CSRF-Token, Authorization, Token";
+      add_header Access-Control-Allow-Credentials "true";
+      add_header Access-Control-Allow-Methods "GET, OPTIONS";
+      return 200 '"v1.0.2"';
+    }
+    location = /font/file {
+      default_type application/octet-stream;
+      alias $file;
+    }
+  }
+}
+EOF
+  nginx -p "$work/nginx" -e "$work/nginx/error.log" -c "$work/nginx/nginx.conf" &
+  nginx_pid=$!
+  owned_pids+=("$nginx_pid")
+  wait_port "$port"
+  nginx_base=http://127.0.0.1:$port
+}
+
 # Prints a URL of vlet for path $1 (extra query text $2), signed as a client signs it: the
 # lower-case hex HMAC-SHA256 (RFC 2104) under the key of path, Unix time and random text.
 # Needs vlet_key and vlet_port. The service accepts t within 15 s, so sign right before use.
@@ -126,6 +186,24 @@ pair_wrk() {
         o_p99=$(awk -v a="$o_p99" -v b="$wrk_p99_us" 'BEGIN { print (b < a) ? b : a }')
       fi
     done
+  done
+}
+
+# Both answer the version before they are measured.
+check_version_answers() {
+  [ "$(curl -s "$(signed_url /font/version)")" = '"v1.0.2"' ] || die "vlet does not answer its version"
+  [ "$(curl -s "$nginx_base/font/version")" = '"v1.0.2"' ] || die "nginx does not answer the version"
+}
+
+# The /font/version rows: rate and p99 latency of vlet beside nginx, for each of conn_counts.
+version_rows() {
+  local c
+  for c in "${conn_counts[@]}"; do
+    pair_wrk /font/version "" "$nginx_base/font/version" "$c"
+    add_row "version req/s, $c conn" "$(calc "$v_rps" %.0f)" "$(calc "$o_rps" %.0f)" \
+      "$(calc "$v_rps / $o_rps")" ">=" 1.0
+    add_row "version p99 us, $c conn" "$(calc "$v_p99" %.0f)" "$(calc "$o_p99" %.0f)" \
+      "$(calc "$v_p99 / $o_p99")" "<=" 1.0
   done
 }
 

@@ -1,6 +1,7 @@
 // The per-connection request loop: read a head, drop the body, route, answer, repeat.
 #include "http/connection.h"
 
+#include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
@@ -29,6 +30,15 @@ constexpr std::size_t kScratchSize = 16 * 1024;  // for input dropped after the 
 // After the last answer on a connection, at most this much input is read and dropped while
 // waiting for the client to close, so that closing does not reset the answer away.
 constexpr std::uint64_t kLingerLimit = 4 << 20;
+
+// Drops the first `n` bytes of `pieces`, which have been written.
+void skipWritten(std::array<net::const_buffer, 2>& pieces, std::size_t n) {
+  for (auto& piece : pieces) {
+    const std::size_t step = std::min(n, piece.size());
+    piece += step;
+    n -= step;
+  }
+}
 
 bool isHttpError(const error_code& ec) {
   return ec.category() == make_error_code(beast::http::error::bad_target).category();
@@ -72,7 +82,13 @@ Connection::Connection(net::ip::tcp::socket socket, const RouteTable& routes,
     : socket_(std::move(socket)),
       routes_(routes),
       workers_(workers),
-      buffer_(headBudget, kBufferLimit) {}
+      buffer_(headBudget, kBufferLimit) {
+  // Answers are written without waiting (writeHead); should the socket refuse, every answer
+  // waits for its write through the I/O context instead.
+  error_code ec;
+  socket_.non_blocking(true, ec);
+  nonBlocking_ = !ec;
+}
 
 char* Connection::scratch() {
   if (!scratch_) scratch_ = std::make_unique<char[]>(kScratchSize);
@@ -211,9 +227,30 @@ void Connection::respond(Response response, bool closeAfter) {
   const bool withBody = !isHead_ && bodyAllowed(response_->status);
   std::array<net::const_buffer, 2> pieces = {net::buffer(head_), net::const_buffer()};
   if (withBody && !withFile) pieces[1] = net::buffer(response_->body);
+  writeHead(pieces, withBody && withFile);
+}
+
+// A short answer almost always fits the socket's send buffer, so it is written on the spot
+// and the connection goes on to the next request in the same turn. Through async_write, every
+// answer would cost a trip through the I/O context and one more poll of the reactor.
+void Connection::writeHead(std::array<net::const_buffer, 2> pieces, bool streamFile) {
+  error_code ec;
+  const std::size_t total = net::buffer_size(pieces);
+  const std::size_t written = nonBlocking_ ? socket_.write_some(pieces, ec) : 0;
+  if (ec && ec != net::error::would_block) return;  // the client is gone
+  if (written == total) {
+    // With a pipelined request waiting, the next answer would nest inside this one, and so
+    // on for as many as the buffer holds: those go through the I/O context instead.
+    if (buffer_.bytes().size() == 0) return onHeadWritten({}, streamFile);
+    return net::post(socket_.get_executor(), [self = shared_from_this(), streamFile] {
+      self->onHeadWritten({}, streamFile);
+    });
+  }
+  skipWritten(pieces, written);
   net::async_write(socket_, pieces,
-                   [self = shared_from_this(), streamFile = withBody && withFile](
-                       error_code ec, std::size_t) { self->onHeadWritten(ec, streamFile); });
+                   [self = shared_from_this(), streamFile](error_code ec, std::size_t) {
+                     self->onHeadWritten(ec, streamFile);
+                   });
 }
 
 void Connection::onHeadWritten(error_code ec, bool withFile) {

@@ -3,6 +3,8 @@
 // Internal to the HTTP layer.
 #pragma once
 
+#include <array>
+#include <boost/asio/buffer.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <memory>
@@ -51,6 +53,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void work(const Route& route, const Request& request) noexcept;
   void answer(Outcome outcome);
   void respond(Response response, bool closeAfter);
+  void writeHead(std::array<boost::asio::const_buffer, 2> pieces, bool streamFile);
   void onHeadWritten(boost::system::error_code ec, bool withFile);
   void onResponseSent(bool complete);
   void rejectAndClose(unsigned status, std::string_view reason);
@@ -66,6 +69,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // The response being written and its formatted head; both must outlive the write.
   std::optional<Response> response_;
   std::string head_;
+  bool nonBlocking_ = false;
   bool keepAlive_ = false;
   bool http10_ = false;
   bool isHead_ = false;
