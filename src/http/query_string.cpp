@@ -20,7 +20,6 @@ std::optional<std::string> decodeComponent(std::string_view text) {
 
 Query Query::parse(std::string_view rawQuery) {
   Query query;
-  query.pairs_.reserve(4);  // a signed request carries three or four pairs
   while (!rawQuery.empty()) {
     // Not find_first_of: with a set of two it calls memchr once per character.
     const auto separator =
@@ -43,7 +42,9 @@ Query Query::parse(std::string_view rawQuery) {
   return query;
 }
 
-std::string Query::get(std::string_view name) const {
+std::string Query::get(std::string_view name) const { return std::string(view(name)); }
+
+std::string_view Query::view(std::string_view name) const {
   for (const auto& [pairName, value] : pairs_)
     if (pairName == name) return value;
   return {};

@@ -1,10 +1,10 @@
 // The query string of a request as name/value pairs, decoded the way HTML forms encode them.
 #pragma once
 
+#include <boost/container/small_vector.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace vlet::http {
 
@@ -18,9 +18,12 @@ class Query {
 
   // The value of the first pair named `name`, or the empty text when there is none.
   std::string get(std::string_view name) const;
+  // The same value without a copy: a view into this query, valid while it lives.
+  std::string_view view(std::string_view name) const;
 
  private:
-  std::vector<std::pair<std::string, std::string>> pairs_;
+  // A signed request carries three or four pairs: those take no memory of their own.
+  boost::container::small_vector<std::pair<std::string, std::string>, 4> pairs_;
 };
 
 }  // namespace vlet::http

@@ -1,31 +1,21 @@
 // HMAC-SHA256 over OpenSSL's SHA-256, and OpenSSL's random bytes.
-#include <openssl/evp.h>
+//
+// The digest uses OpenSSL's SHA256_CTX functions, which 3.0 marks deprecated but keeps: their
+// state is a plain struct, so the keyed pads' state is copied for each message at no cost.
+// Copying an EVP_MD_CTX in 3.0 allocates a fresh provider context on every copy, and the
+// signature is checked on every request.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <climits>
-#include <memory>
 #include <vector>
 
 #include "signature/crypto.h"
 
 namespace vlet {
 namespace {
-
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
-
-struct MdFree {
-  void operator()(EVP_MD* md) const { EVP_MD_free(md); }
-};
-
-// Fetched once: an implicit fetch on every digest costs more than the digest itself.
-const EVP_MD* sha256() {
-  static const std::unique_ptr<EVP_MD, MdFree> md(EVP_MD_fetch(nullptr, "SHA256", nullptr));
-  return md.get();
-}
 
 constexpr std::size_t kBlockSize = 64;  // SHA-256's block, the pad length of RFC 2104
 
@@ -35,20 +25,13 @@ class KeyedSha256 {
  public:
   bool setKey(std::span<const unsigned char> key) {
     key_.assign(key.begin(), key.end());
-    if (!inner_) inner_.reset(EVP_MD_CTX_new());
-    if (!outer_) outer_.reset(EVP_MD_CTX_new());
-    if (!work_) work_.reset(EVP_MD_CTX_new());
-    if (!inner_ || !outer_ || !work_ || sha256() == nullptr) return false;
-
     std::array<unsigned char, kBlockSize> block{};
     if (key.size() > kBlockSize) {
-      unsigned int length = 0;
-      if (EVP_Digest(key.data(), key.size(), block.data(), &length, sha256(), nullptr) != 1)
-        return false;
+      SHA256(key.data(), key.size(), block.data());
     } else {
       std::copy(key.begin(), key.end(), block.begin());
     }
-    valid_ = startPad(inner_.get(), block, 0x36) && startPad(outer_.get(), block, 0x5c);
+    valid_ = startPad(inner_, block, 0x36) && startPad(outer_, block, 0x5c);
     return valid_;
   }
 
@@ -56,27 +39,26 @@ class KeyedSha256 {
     return valid_ && std::equal(key.begin(), key.end(), key_.begin(), key_.end());
   }
 
-  bool digest(std::string_view text, Sha256Digest& out) {
+  bool digest(std::string_view text, Sha256Digest& out) const {
     Sha256Digest innerDigest{};
-    unsigned int length = 0;
-    return EVP_MD_CTX_copy_ex(work_.get(), inner_.get()) == 1 &&
-           EVP_DigestUpdate(work_.get(), text.data(), text.size()) == 1 &&
-           EVP_DigestFinal_ex(work_.get(), innerDigest.data(), &length) == 1 &&
-           EVP_MD_CTX_copy_ex(work_.get(), outer_.get()) == 1 &&
-           EVP_DigestUpdate(work_.get(), innerDigest.data(), innerDigest.size()) == 1 &&
-           EVP_DigestFinal_ex(work_.get(), out.data(), &length) == 1 && length == out.size();
+    SHA256_CTX work = inner_;
+    if (SHA256_Update(&work, text.data(), text.size()) != 1 ||
+        SHA256_Final(innerDigest.data(), &work) != 1)
+      return false;
+    work = outer_;
+    return SHA256_Update(&work, innerDigest.data(), innerDigest.size()) == 1 &&
+           SHA256_Final(out.data(), &work) == 1;
   }
 
  private:
-  static bool startPad(EVP_MD_CTX* context, std::array<unsigned char, kBlockSize> block,
+  static bool startPad(SHA256_CTX& context, std::array<unsigned char, kBlockSize> block,
                        unsigned char pad) {
     for (auto& byte : block) byte ^= pad;
-    return EVP_DigestInit_ex(context, sha256(), nullptr) == 1 &&
-           EVP_DigestUpdate(context, block.data(), block.size()) == 1;
+    return SHA256_Init(&context) == 1 && SHA256_Update(&context, block.data(), block.size()) == 1;
   }
 
   std::vector<unsigned char> key_;
-  MdCtx inner_, outer_, work_;
+  SHA256_CTX inner_{}, outer_{};
   bool valid_ = false;
 };
 

@@ -78,6 +78,14 @@ TEST(EqualInConstantTime, SameBytesAndLengthOnly) {
       {"", "a", false},
       {std::string_view("a\0b", 3), std::string_view("a\0c", 3), false},
       {std::string_view("a\0b", 3), std::string_view("a\0b", 3), true},
+      // Compared a word at a time, then byte by byte: a difference in the first word, a later
+      // word, the last word and the bytes after the last whole word.
+      {"0123456789abcdef0123456789abcdef", "0123456789abcdef0123456789abcdef", true},
+      {"0123456789abcdef0123456789abcdef", "1123456789abcdef0123456789abcdef", false},
+      {"0123456789abcdef0123456789abcdef", "0123456789abcdeg0123456789abcdef", false},
+      {"0123456789abcdef0123456789abcdef", "0123456789abcdef0123456789abcdeF", false},
+      {"0123456789abcdef0123456789abcdef!?", "0123456789abcdef0123456789abcdef!?", true},
+      {"0123456789abcdef0123456789abcdef!?", "0123456789abcdef0123456789abcdef!!", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.a)) + " " +

@@ -2,7 +2,9 @@
 // cannot learn a valid signature byte by byte from response times.
 #include "signature/signature.h"
 
+#include <charconv>
 #include <chrono>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -68,17 +70,24 @@ std::int64_t parseTimestamp(std::string_view text) {
 
 Result<void> verifySignature(const http::Request& request, const SignContext& context) {
   const http::Query query = http::Query::parse(request.rawQuery);
-  const std::int64_t timestamp = parseTimestamp(query.get("t"));
+  const std::int64_t timestamp = parseTimestamp(query.view("t"));
   const std::int64_t now = context.now ? context.now() : systemClock()();
   if (!isFresh(timestamp, now)) return fail("time wrong");
 
-  const std::string random = query.get("r");
+  const std::string_view random = query.view("r");
   if (random.empty()) return fail("rand wrong");
 
-  const std::string expected =
-      computeSignature(request.path + std::to_string(timestamp) + random, context.key);
-  // An empty digest means it could not be computed; it must never match an empty `s`.
-  if (expected.empty() || !equalInConstantTime(query.get("s"), expected)) return fail("sign wrong");
+  // The signed text is put together in a buffer each thread keeps, since every request
+  // needs one.
+  thread_local std::string signedText;
+  char digits[24];
+  const auto end = std::to_chars(std::begin(digits), std::end(digits), timestamp).ptr;
+  signedText.assign(request.path).append(std::begin(digits), end).append(random);
+  SignatureDigits expected;
+  // A digest that could not be computed must never match, whatever `s` holds.
+  if (!computeSignatureDigits(signedText, context.key, expected) ||
+      !equalInConstantTime(query.view("s"), std::string_view(expected.data(), expected.size())))
+    return fail("sign wrong");
   return {};
 }
 

@@ -22,4 +22,11 @@ std::string toLowerHex(std::span<const unsigned char> bytes);
 // no well-formed signature equals.
 std::string computeSignature(std::string_view text, const SignKey& key);
 
+// The same 64 digits, written into a buffer of the caller's: the check that every request
+// runs takes no memory for them. False, leaving `digits` unspecified, when the digest cannot
+// be computed.
+using SignatureDigits = std::array<char, 2 * kSha256Size>;
+[[nodiscard]] bool computeSignatureDigits(std::string_view text, const SignKey& key,
+                                          SignatureDigits& digits);
+
 }  // namespace vlet
