@@ -67,6 +67,21 @@ std::string cleanPath(std::string_view path) {
   return clean;
 }
 
+bool isCleanPath(std::string_view path) {
+  if (path == "/") return true;
+  if (!path.starts_with('/')) return false;
+  std::size_t start = 1;
+  for (;;) {
+    const std::size_t end = path.find('/', start);
+    const std::string_view segment = path.substr(start, end - start);
+    if (segment == "." || segment == "..") return false;
+    // An empty segment is clean only at the end, after a trailing slash.
+    if (end == std::string_view::npos) return true;
+    if (segment.empty()) return false;
+    start = end + 1;
+  }
+}
+
 std::string escapePath(std::string_view path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string escaped;

@@ -19,6 +19,10 @@ namespace vlet::http {
 // had one and the result is not "/". An empty path becomes "/".
 std::string cleanPath(std::string_view path);
 
+// Whether `path` is its own clean form (cleanPath(path) == path), found without building it:
+// every request's path is asked, and almost all are clean.
+bool isCleanPath(std::string_view path);
+
 // Escapes a decoded path for use in a URL: letters, digits, "-._~" and "$&+,/:;=@" stay,
 // every other byte becomes %XX with upper-case hex digits.
 std::string escapePath(std::string_view path);

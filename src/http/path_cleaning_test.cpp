@@ -33,6 +33,8 @@ TEST(DecodePath, DecodesEscapesAndRejectsBadOnes) {
   }
 }
 
+// isCleanPath is asked the same question of the same table: whether the path is its own clean
+// form.
 TEST(CleanPath, ResolvesDotsAndFoldsSlashes) {
   struct Case {
     std::string path;
@@ -55,10 +57,18 @@ TEST(CleanPath, ResolvesDotsAndFoldsSlashes) {
       {"/a//", "/a/"},
       {"font", "/font"},
       {"/a/...", "/a/..."},
+      {"/.", "/"},
+      {"/..", "/"},
+      {"//", "/"},
+      {"/.a/b./..c", "/.a/b./..c"},
+      {"/a/../b/", "/b/"},
+      {"/a/b//", "/a/b/"},
+      {"/a/./b", "/a/b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(cleanPath(c.path), c.clean);
+    EXPECT_EQ(isCleanPath(c.path), c.clean == c.path);
   }
 }
 
