@@ -4,18 +4,28 @@
 #include <algorithm>
 #include <array>
 #include <boost/beast/http/status.hpp>
+#include <boost/container/small_vector.hpp>
+#include <charconv>
 #include <cstdio>
-#include <vector>
+#include <iterator>
 
 namespace vlet::http {
 namespace {
 
 namespace beast_http = boost::beast::http;
 
-bool isTokenChar(unsigned char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-}
+// The characters of an RFC 9110 token, one flag per byte value: every field name of every
+// answer is checked.
+constexpr std::array<bool, 256> kTokenChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[c] = true;
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = true;
+  for (char c : std::string_view("!#$%&'*+-.^_`|~")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+bool isTokenChar(unsigned char c) { return kTokenChars[c]; }
 
 // RFC 9110 field names are tokens; anything else could break the head apart.
 bool isToken(std::string_view name) {
@@ -38,17 +48,52 @@ void appendField(std::string& head, std::string_view name, std::string_view valu
   head += "\r\n";
 }
 
-std::string statusLine(unsigned status, bool http10) {
-  std::string line = http10 ? "HTTP/1.0 " : "HTTP/1.1 ";
-  line += std::to_string(status);
-  line += ' ';
+void appendNumber(std::string& out, std::uint64_t number) {
+  char digits[24];
+  const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+  out.append(std::begin(digits), end);
+}
+
+void appendLength(std::string& head, std::string_view name, std::uint64_t length) {
+  head += name;
+  head += ": ";
+  appendNumber(head, length);
+  head += "\r\n";
+}
+
+void appendStatusLine(std::string& out, unsigned status, bool http10) {
+  out += http10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+  appendNumber(out, status);
+  out += ' ';
   auto known = beast_http::int_to_status(status);
   if (known != beast_http::status::unknown) {
     auto reason = beast_http::obsolete_reason(known);
-    line.append(reason.data(), reason.size());
+    out.append(reason.data(), reason.size());
   }
-  line += "\r\n";
-  return line;
+  out += "\r\n";
+}
+
+using Field = std::pair<std::string, std::string>;
+// An answer carries a handful of fields: this many are sorted on the stack.
+constexpr std::size_t kFewFields = 16;
+using FieldOrder = boost::container::small_vector<const Field*, kFewFields>;
+
+// The fields whose names are tokens, in ascending byte order of their names, equal names in
+// the order the handler set them. std::string compares as unsigned bytes, which is the order
+// the wire wants.
+void sortFields(FieldOrder& fields) {
+  auto byName = [](const Field* a, const Field* b) { return a->first < b->first; };
+  if (fields.size() > kFewFields) {
+    std::ranges::stable_sort(fields, byName);
+    return;
+  }
+  // Insertion sort keeps equal names in order and, unlike stable_sort, takes no buffer.
+  for (std::size_t i = 1; i < fields.size(); ++i) {
+    const Field* field = fields[i];
+    std::size_t j = i;
+    for (; j > 0 && byName(field, fields[j - 1]); --j) fields[j] = fields[j - 1];
+    fields[j] = field;
+  }
 }
 
 }  // namespace
@@ -116,23 +161,27 @@ const std::string& dateOf(std::chrono::system_clock::time_point now) {
 
 std::string formatHead(const Response& response, const Framing& framing,
                        std::chrono::system_clock::time_point now) {
-  std::vector<const std::pair<std::string, std::string>*> fields;
-  fields.reserve(response.headers.size());
+  std::string head;
+  formatHead(head, response, framing, now);
+  return head;
+}
+
+void formatHead(std::string& head, const Response& response, const Framing& framing,
+                std::chrono::system_clock::time_point now) {
+  FieldOrder fields;
   for (const auto& field : response.headers)
     if (isToken(field.first)) fields.push_back(&field);
-  // std::string compares as unsigned bytes, which is the order the wire wants.
-  std::ranges::stable_sort(fields, {},
-                           [](const auto* field) -> const std::string& { return field->first; });
+  sortFields(fields);
 
   const bool withLength = bodyAllowed(response.status);
-  const std::string length = std::to_string(framing.contentLength);
   bool lengthWritten = false;
   bool dateSet = false;
-  std::string head = statusLine(response.status, framing.http10);
+  head.clear();
   head.reserve(512);
+  appendStatusLine(head, response.status, framing.http10);
   for (const auto* field : fields) {
     if (equalsNoCase(field->first, "Content-Length")) {
-      if (withLength && !lengthWritten) appendField(head, field->first, length);
+      if (withLength && !lengthWritten) appendLength(head, field->first, framing.contentLength);
       lengthWritten = true;
       continue;
     }
@@ -143,11 +192,10 @@ std::string formatHead(const Response& response, const Framing& framing,
     head += "\r\n";
   }
   if (!dateSet) appendField(head, "Date", dateOf(now));
-  if (withLength && !lengthWritten) appendField(head, "Content-Length", length);
+  if (withLength && !lengthWritten) appendLength(head, "Content-Length", framing.contentLength);
   if (!framing.keepAlive && !framing.http10) appendField(head, "Connection", "close");
   if (framing.keepAlive && framing.http10) appendField(head, "Connection", "keep-alive");
   head += "\r\n";
-  return head;
 }
 
 }  // namespace vlet::http

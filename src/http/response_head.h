@@ -27,6 +27,10 @@ struct Framing {
 // get no "Content-Length".
 std::string formatHead(const Response& response, const Framing& framing,
                        std::chrono::system_clock::time_point now);
+// The same head, written over `head`: a buffer used again for every answer keeps its room,
+// and formatting takes no memory once it has grown to a usual head's size.
+void formatHead(std::string& head, const Response& response, const Framing& framing,
+                std::chrono::system_clock::time_point now);
 
 // A header value as it may reach the wire: each CR and LF becomes a space, and spaces,
 // tabs, CRs and LFs at both ends are dropped.

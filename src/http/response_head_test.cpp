@@ -30,6 +30,42 @@ TEST(FormatHead, SortsHandlerFieldsThenAddsServerFields) {
             "\r\n");
 }
 
+// Fields of the same name keep the order the handler gave them, whether the answer has a few
+// fields or more than are sorted on the stack.
+TEST(FormatHead, SortsByNameKeepingEqualNamesInOrder) {
+  for (int count : {3, 16, 17, 40}) {
+    SCOPED_TRACE(count);
+    Response response;
+    std::string expected = "HTTP/1.1 200 OK\r\n";
+    std::vector<std::string> sorted;
+    for (int i = count - 1; i >= 0; --i) {
+      // Names, ... given from the last down, each twice with values in order.
+      const std::string name = std::string("X-") + char('0' + i / 10) + char('0' + i % 10);
+      response.headers.emplace_back(name, "first");
+      response.headers.emplace_back(name, "second");
+      sorted.insert(sorted.begin(), {name + ": first\r\n", name + ": second\r\n"});
+    }
+    for (const auto& line : sorted) expected += line;
+    expected += "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\nContent-Length: 0\r\n\r\n";
+    EXPECT_EQ(formatHead(response, {}, kWhen), expected);
+  }
+}
+
+// Formatting over a buffer that holds an earlier, longer head leaves only the new one.
+TEST(FormatHead, OverwritesTheBufferItIsGiven) {
+  Response longer;
+  longer.set("Content-Disposition", "attachment; filename=a-rather-long-name.ttf");
+  std::string head;
+  formatHead(head, longer, {.contentLength = 123456}, kWhen);
+  Response shorter;
+  shorter.status = 404;
+  formatHead(head, shorter, {.contentLength = 1}, kWhen);
+  EXPECT_EQ(head, formatHead(shorter, {.contentLength = 1}, kWhen));
+  EXPECT_EQ(head,
+            "HTTP/1.1 404 Not Found\r\nDate: Sun, 06 Nov 1994 08:49:37 GMT\r\n"
+            "Content-Length: 1\r\n\r\n");
+}
+
 TEST(FormatHead, FramingAndConnection) {
   struct Case {
     std::string name;
