@@ -2,6 +2,7 @@
 #include "http/connection.h"
 
 #include <algorithm>
+#include <array>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
@@ -9,6 +10,7 @@
 #include <boost/beast/http/read.hpp>
 #include <chrono>
 #include <limits>
+#include <utility>
 
 #include "base/thread_priority.h"
 #include "http/dispatch.h"
@@ -30,6 +32,13 @@ constexpr std::size_t kScratchSize = 16 * 1024;  // for input dropped after the 
 // After the last answer on a connection, at most this much input is read and dropped while
 // waiting for the client to close, so that closing does not reset the answer away.
 constexpr std::uint64_t kLingerLimit = 4 << 20;
+
+// Each I/O thread keeps the last response it sent, emptied: the next quick answer on that
+// thread writes its fields over that one's memory rather than allocating its own.
+Response& spareResponse() {
+  thread_local Response spare;
+  return spare;
+}
 
 // Drops the first `n` bytes of `pieces`, which have been written.
 void skipWritten(std::array<net::const_buffer, 2>& pieces, std::size_t n) {
@@ -67,8 +76,9 @@ struct Connection::HandBack {
 };
 
 // The boundary between a handler and the connection: nothing a handler throws gets past it.
-Connection::Outcome Connection::runHandler(const Route& route, const Request& request) noexcept {
-  Outcome outcome;
+Connection::Outcome Connection::runHandler(const Route& route, const Request& request,
+                                           Response start) noexcept {
+  Outcome outcome{std::move(start)};
   try {
     route.handler(outcome.response, request);
   } catch (...) {
@@ -176,7 +186,7 @@ void Connection::route() {
   if (found.route == nullptr) return respond(std::move(found.answer), found.closeAfter);
   if (found.route->work == Work::Blocking)
     return runBlocking(*found.route, std::move(found.request));
-  answer(runHandler(*found.route, found.request));
+  answer(runHandler(*found.route, found.request, std::exchange(spareResponse(), Response())));
 }
 
 void Connection::runBlocking(const Route& route, Request request) {
@@ -191,7 +201,7 @@ void Connection::runBlocking(const Route& route, Request request) {
 // set aside beforehand.
 void Connection::work(const Route& route, const Request& request) noexcept {
   lowerThreadPriority();
-  Outcome outcome = runHandler(route, request);
+  Outcome outcome = runHandler(route, request, Response());
   try {
     HandBack handBack{shared_from_this(), std::move(outcome),
                       ReservedAllocator<void>(handBackRoom_.get())};
@@ -222,23 +232,25 @@ void Connection::respond(Response response, bool closeAfter) {
   framing.contentLength = withFile ? response_->file->size : response_->body.size();
   framing.http10 = http10_;
   framing.keepAlive = keepAlive_;
-  head_ = formatHead(*response_, framing, std::chrono::system_clock::now());
+  // Formatted into a buffer each I/O thread keeps: most answers are written at once, and only
+  // one that has to wait for the socket copies its head to the connection.
+  thread_local std::string head;
+  formatHead(head, *response_, framing, std::chrono::system_clock::now());
 
   const bool withBody = !isHead_ && bodyAllowed(response_->status);
-  std::array<net::const_buffer, 2> pieces = {net::buffer(head_), net::const_buffer()};
-  if (withBody && !withFile) pieces[1] = net::buffer(response_->body);
-  writeHead(pieces, withBody && withFile);
+  const std::string_view body = withBody && !withFile ? response_->body : std::string_view();
+  writeHead(head, body, withBody && withFile);
 }
 
 // A short answer almost always fits the socket's send buffer, so it is written on the spot
 // and the connection goes on to the next request in the same turn. Through async_write, every
 // answer would cost a trip through the I/O context and one more poll of the reactor.
-void Connection::writeHead(std::array<net::const_buffer, 2> pieces, bool streamFile) {
+void Connection::writeHead(std::string_view head, std::string_view body, bool streamFile) {
+  std::array<net::const_buffer, 2> pieces = {net::buffer(head), net::buffer(body)};
   error_code ec;
-  const std::size_t total = net::buffer_size(pieces);
   const std::size_t written = nonBlocking_ ? socket_.write_some(pieces, ec) : 0;
   if (ec && ec != net::error::would_block) return;  // the client is gone
-  if (written == total) {
+  if (written == head.size() + body.size()) {
     // With a pipelined request waiting, the next answer would nest inside this one, and so
     // on for as many as the buffer holds: those go through the I/O context instead.
     if (buffer_.bytes().size() == 0) return onHeadWritten({}, streamFile);
@@ -246,6 +258,10 @@ void Connection::writeHead(std::array<net::const_buffer, 2> pieces, bool streamF
       self->onHeadWritten({}, streamFile);
     });
   }
+  // The rest must outlive this call: the head moves to the connection (the body is the
+  // response's own).
+  head_.assign(head);
+  pieces[0] = net::buffer(head_);
   skipWritten(pieces, written);
   net::async_write(socket_, pieces,
                    [self = shared_from_this(), streamFile](error_code ec, std::size_t) {
@@ -266,7 +282,9 @@ void Connection::onHeadWritten(error_code ec, bool withFile) {
 // `complete` is false when the body fell short of its announced length: the client cannot
 // find the end of this response, so the connection must end with it.
 void Connection::onResponseSent(bool complete) {
-  response_.reset();  // closes a streamed file as soon as it is sent
+  response_->recycle();  // closes a streamed file as soon as it is sent
+  spareResponse() = std::move(*response_);
+  response_.reset();
   if (complete && keepAlive_) return readHeader();
   closeGracefully();
 }

@@ -3,13 +3,12 @@
 // Internal to the HTTP layer.
 #pragma once
 
-#include <array>
-#include <boost/asio/buffer.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "http/head_budget.h"
 #include "http/message.h"
@@ -39,7 +38,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   };
   struct HandBack;
 
-  static Outcome runHandler(const Route& route, const Request& request) noexcept;
+  // Runs the handler on `start`, an empty response.
+  static Outcome runHandler(const Route& route, const Request& request, Response start) noexcept;
 
   void readHeader();
   void parseHead();
@@ -53,7 +53,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void work(const Route& route, const Request& request) noexcept;
   void answer(Outcome outcome);
   void respond(Response response, bool closeAfter);
-  void writeHead(std::array<boost::asio::const_buffer, 2> pieces, bool streamFile);
+  void writeHead(std::string_view head, std::string_view body, bool streamFile);
   void onHeadWritten(boost::system::error_code ec, bool withFile);
   void onResponseSent(bool complete);
   void rejectAndClose(unsigned status, std::string_view reason);
@@ -66,7 +66,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   boost::asio::thread_pool& workers_;
   ReadBuffer buffer_;
   std::optional<RequestParser> parser_;
-  // The response being written and its formatted head; both must outlive the write.
+  // The response being written, and its formatted head while a write waits for the socket;
+  // both must outlive the write.
   std::optional<Response> response_;
   std::string head_;
   bool nonBlocking_ = false;

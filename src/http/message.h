@@ -35,20 +35,41 @@ struct Response {
   std::optional<FileBody> file;
 
   // Sets a header, replacing any value set earlier under the same name.
-  void set(std::string_view name, std::string value) {
-    for (auto& header : headers) {
-      if (header.first == name) {
-        header.second = std::move(value);
-        return;
-      }
-    }
-    headers.emplace_back(name, std::move(value));
-  }
+  void set(std::string_view name, std::string&& value) { field(name) = std::move(value); }
+  void set(std::string_view name, std::string_view value) { field(name).assign(value); }
+  void set(std::string_view name, const char* value) { field(name).assign(value); }
   const std::string* find(std::string_view name) const {
     for (const auto& header : headers)
       if (header.first == name) return &header.second;
     return nullptr;
   }
+
+  // Empties the response for the next answer, as a default-constructed one, but keeps the
+  // memory its fields took: the next answer's fields are written over them.
+  void recycle() {
+    status = 200;
+    // In reverse, so that the next answer's first field takes over this one's first.
+    for (auto field = headers.rbegin(); field != headers.rend(); ++field)
+      spare_.push_back(std::move(*field));
+    headers.clear();
+    body.clear();
+    file.reset();
+  }
+
+ private:
+  // The value of the field named `name`, added (over a spare one if there is one) if needed.
+  std::string& field(std::string_view name) {
+    for (auto& header : headers)
+      if (header.first == name) return header.second;
+    if (spare_.empty()) return headers.emplace_back(name, std::string()).second;
+    auto& added = headers.emplace_back(std::move(spare_.back()));
+    spare_.pop_back();
+    added.first.assign(name);
+    return added.second;
+  }
+
+  // Fields of an earlier answer, kept for their memory only (recycle); no part of this one.
+  std::vector<std::pair<std::string, std::string>> spare_;
 };
 
 using Handler = std::function<void(Response&, const Request&)>;

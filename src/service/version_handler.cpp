@@ -7,7 +7,7 @@ namespace vlet {
 
 void getVersion(http::Response& response, const http::Request& /*request*/) {
   addCommonHeaders(response);
-  response.set("Content-Type", std::string(kJsonContentType));
+  response.set("Content-Type", kJsonContentType);
   response.body = records::jsonString(serviceVersion);
 }
 
