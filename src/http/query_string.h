@@ -18,12 +18,15 @@ class Query {
 
   // The value of the first pair named `name`, or the empty text when there is none.
   std::string get(std::string_view name) const;
-  // The same value without a copy: a view into this query, valid while it lives.
-  std::string_view view(std::string_view name) const;
 
  private:
   // A signed request carries three or four pairs: those take no memory of their own.
   boost::container::small_vector<std::pair<std::string, std::string>, 4> pairs_;
 };
+
+// What Query::parse(rawQuery).get(name) gives, written over `value` (whose memory is kept),
+// found without decoding the pairs of other names: the signature check looks up three values
+// of every request this way.
+void findQueryValue(std::string_view rawQuery, std::string_view name, std::string& value);
 
 }  // namespace vlet::http

@@ -8,6 +8,7 @@
 namespace vlet::http {
 namespace {
 
+// findQueryValue answers every case as parse and get do.
 TEST(Query, ParseAndGet) {
   struct Case {
     std::string_view raw;
@@ -40,10 +41,19 @@ TEST(Query, ParseAndGet) {
       {"%r=1&r=2", "r", "2"},
       {"r%=1&r=2", "r", "2"},
       {"T=1", "t", ""},
+      {"%74=1", "t", "1"},
+      {"t%=1&%74=2", "t", "2"},
+      {"t=1%&t=%32", "t", "2"},
+      {"t=a+b%2", "t", ""},
+      {"=&=v", "", ""},
+      {"&=v", "", "v"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.raw)) + " " + std::string(c.name));
     EXPECT_EQ(Query::parse(c.raw).get(c.name), c.value);
+    std::string found = "left over from before";
+    findQueryValue(c.raw, c.name, found);
+    EXPECT_EQ(found, c.value);
   }
 }
 

@@ -2,6 +2,7 @@
 // cannot learn a valid signature byte by byte from response times.
 #include "signature/signature.h"
 
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <iterator>
@@ -28,6 +29,30 @@ std::uint64_t distance(std::int64_t a, std::int64_t b) {
 bool isFresh(std::int64_t timestamp, std::int64_t now) {
   return timestamp != 0 && distance(now, timestamp) <= kSignWindowSeconds;
 }
+
+// Every request is checked, so the values t, r and s and the signed text go into buffers each
+// thread keeps. One that an unusually long query grew is let go after the check rather than
+// held on to.
+class CheckBuffers {
+ public:
+  std::array<std::string, 4>& strings = threadStrings();
+
+  CheckBuffers() = default;
+  CheckBuffers(const CheckBuffers&) = delete;
+  CheckBuffers& operator=(const CheckBuffers&) = delete;
+  ~CheckBuffers() {
+    for (auto& text : strings)
+      if (text.capacity() > kKeptCapacity) std::string().swap(text);
+  }
+
+ private:
+  static constexpr std::size_t kKeptCapacity = 256;
+
+  static std::array<std::string, 4>& threadStrings() {
+    thread_local std::array<std::string, 4> strings;
+    return strings;
+  }
+};
 
 }  // namespace
 
@@ -69,24 +94,24 @@ std::int64_t parseTimestamp(std::string_view text) {
 }
 
 Result<void> verifySignature(const http::Request& request, const SignContext& context) {
-  const http::Query query = http::Query::parse(request.rawQuery);
-  const std::int64_t timestamp = parseTimestamp(query.view("t"));
+  CheckBuffers buffers;
+  auto& [time, random, signature, signedText] = buffers.strings;
+  http::findQueryValue(request.rawQuery, "t", time);
+  const std::int64_t timestamp = parseTimestamp(time);
   const std::int64_t now = context.now ? context.now() : systemClock()();
   if (!isFresh(timestamp, now)) return fail("time wrong");
 
-  const std::string_view random = query.view("r");
+  http::findQueryValue(request.rawQuery, "r", random);
   if (random.empty()) return fail("rand wrong");
 
-  // The signed text is put together in a buffer each thread keeps, since every request
-  // needs one.
-  thread_local std::string signedText;
   char digits[24];
   const auto end = std::to_chars(std::begin(digits), std::end(digits), timestamp).ptr;
   signedText.assign(request.path).append(std::begin(digits), end).append(random);
   SignatureDigits expected;
   // A digest that could not be computed must never match, whatever `s` holds.
-  if (!computeSignatureDigits(signedText, context.key, expected) ||
-      !equalInConstantTime(query.view("s"), std::string_view(expected.data(), expected.size())))
+  if (!computeSignatureDigits(signedText, context.key, expected)) return fail("sign wrong");
+  http::findQueryValue(request.rawQuery, "s", signature);
+  if (!equalInConstantTime(signature, std::string_view(expected.data(), expected.size())))
     return fail("sign wrong");
   return {};
 }
