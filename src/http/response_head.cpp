@@ -7,12 +7,22 @@
 #include <boost/container/small_vector.hpp>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
+#include <limits>
 
 namespace vlet::http {
 namespace {
 
 namespace beast_http = boost::beast::http;
+
+// `value` without the spaces, tabs, CRs and LFs at both ends.
+std::string_view trimBlanks(std::string_view value) {
+  auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!value.empty() && isBlank(value.front())) value.remove_prefix(1);
+  while (!value.empty() && isBlank(value.back())) value.remove_suffix(1);
+  return value;
+}
 
 // The characters of an RFC 9110 token, one flag per byte value: every field name of every
 // answer is checked.
@@ -41,36 +51,57 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
   });
 }
 
-void appendField(std::string& head, std::string_view name, std::string_view value) {
-  head += name;
-  head += ": ";
-  head += value;
-  head += "\r\n";
-}
+// The most a number takes in decimal digits.
+constexpr std::size_t kNumberRoom = std::numeric_limits<std::uint64_t>::digits10 + 1;
+// What a head holds besides the reason phrase, the date and the handler's fields: status
+// line, "Date: ", a length the server adds, "Connection: keep-alive" and the blank line.
+constexpr std::size_t kFixedRoom = 9 + kNumberRoom + 3 + 8 + 16 + kNumberRoom + 2 + 24 + 2;
+// What a handler's field may take besides its name and value: ": ", a length in place of
+// the value, and the line end.
+constexpr std::size_t kFieldRoom = 2 + kNumberRoom + 2;
 
-void appendNumber(std::string& out, std::uint64_t number) {
-  char digits[24];
-  const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-  out.append(std::begin(digits), end);
-}
+// Writes a head into room sized beforehand, so that no piece has to check for room.
+class HeadWriter {
+ public:
+  explicit HeadWriter(char* start) : start_(start), at_(start) {}
 
-void appendLength(std::string& head, std::string_view name, std::uint64_t length) {
-  head += name;
-  head += ": ";
-  appendNumber(head, length);
-  head += "\r\n";
-}
-
-void appendStatusLine(std::string& out, unsigned status, bool http10) {
-  out += http10 ? "HTTP/1.0 " : "HTTP/1.1 ";
-  appendNumber(out, status);
-  out += ' ';
-  auto known = beast_http::int_to_status(status);
-  if (known != beast_http::status::unknown) {
-    auto reason = beast_http::obsolete_reason(known);
-    out.append(reason.data(), reason.size());
+  void put(std::string_view text) {
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
   }
-  out += "\r\n";
+  void putNumber(std::uint64_t number) { at_ = std::to_chars(at_, at_ + kNumberRoom, number).ptr; }
+  void putField(std::string_view name, std::string_view value) {
+    put(name);
+    put(": ");
+    put(value);
+    put("\r\n");
+  }
+  void putLength(std::string_view name, std::uint64_t length) {
+    put(name);
+    put(": ");
+    putNumber(length);
+    put("\r\n");
+  }
+  // A value as sanitizeValue gives it. Trimming the blanks first and then turning CR and LF
+  // into spaces gives the same text as the other way round.
+  void putSanitized(std::string_view value) {
+    value = trimBlanks(value);
+    for (char c : value) *at_++ = c == '\r' || c == '\n' ? ' ' : c;
+  }
+
+  std::size_t size() const { return static_cast<std::size_t>(at_ - start_); }
+
+ private:
+  char* start_;
+  char* at_;
+};
+
+// The reason phrase of a known status, else nothing.
+std::string_view reasonOf(unsigned status) {
+  auto known = beast_http::int_to_status(status);
+  if (known == beast_http::status::unknown) return {};
+  auto reason = beast_http::obsolete_reason(known);
+  return {reason.data(), reason.size()};
 }
 
 using Field = std::pair<std::string, std::string>;
@@ -107,11 +138,8 @@ namespace {
 // Trimming the blanks first and then turning CR and LF into spaces gives the same text as
 // the other way round, without a copy.
 void appendSanitized(std::string& out, std::string_view value) {
-  auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!value.empty() && isBlank(value.front())) value.remove_prefix(1);
-  while (!value.empty() && isBlank(value.back())) value.remove_suffix(1);
   const std::size_t start = out.size();
-  out.append(value);
+  out.append(trimBlanks(value));
   std::replace_if(
       out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
       [](char c) { return c == '\r' || c == '\n'; }, ' ');
@@ -174,28 +202,41 @@ void formatHead(std::string& head, const Response& response, const Framing& fram
   sortFields(fields);
 
   const bool withLength = bodyAllowed(response.status);
-  bool lengthWritten = false;
-  bool dateSet = false;
-  head.clear();
-  head.reserve(512);
-  appendStatusLine(head, response.status, framing.http10);
-  for (const auto* field : fields) {
-    if (equalsNoCase(field->first, "Content-Length")) {
-      if (withLength && !lengthWritten) appendLength(head, field->first, framing.contentLength);
-      lengthWritten = true;
-      continue;
+  const std::string_view reason = reasonOf(response.status);
+  const std::string_view date = dateOf(now);
+  // Room for the longest head these pieces can make: every field's value may be replaced by
+  // a length, and every number written in full.
+  std::size_t room = kFixedRoom + reason.size() + date.size();
+  for (const auto* field : fields) room += field->first.size() + field->second.size() + kFieldRoom;
+
+  head.resize_and_overwrite(room, [&](char* start, std::size_t) {
+    HeadWriter out(start);
+    out.put(framing.http10 ? "HTTP/1.0 " : "HTTP/1.1 ");
+    out.putNumber(response.status);
+    out.put(" ");
+    out.put(reason);
+    out.put("\r\n");
+    bool lengthWritten = false;
+    bool dateSet = false;
+    for (const auto* field : fields) {
+      if (equalsNoCase(field->first, "Content-Length")) {
+        if (withLength && !lengthWritten) out.putLength(field->first, framing.contentLength);
+        lengthWritten = true;
+        continue;
+      }
+      if (equalsNoCase(field->first, "Date")) dateSet = true;
+      out.put(field->first);
+      out.put(": ");
+      out.putSanitized(field->second);
+      out.put("\r\n");
     }
-    if (equalsNoCase(field->first, "Date")) dateSet = true;
-    head += field->first;
-    head += ": ";
-    appendSanitized(head, field->second);
-    head += "\r\n";
-  }
-  if (!dateSet) appendField(head, "Date", dateOf(now));
-  if (withLength && !lengthWritten) appendLength(head, "Content-Length", framing.contentLength);
-  if (!framing.keepAlive && !framing.http10) appendField(head, "Connection", "close");
-  if (framing.keepAlive && framing.http10) appendField(head, "Connection", "keep-alive");
-  head += "\r\n";
+    if (!dateSet) out.putField("Date", date);
+    if (withLength && !lengthWritten) out.putLength("Content-Length", framing.contentLength);
+    if (!framing.keepAlive && !framing.http10) out.putField("Connection", "close");
+    if (framing.keepAlive && framing.http10) out.putField("Connection", "keep-alive");
+    out.put("\r\n");
+    return out.size();
+  });
 }
 
 }  // namespace vlet::http
