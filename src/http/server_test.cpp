@@ -185,6 +185,32 @@ TEST(Server, KeepsConnectionsAliveAcrossPipelinesAndBodies) {
   EXPECT_EQ(client.exchange("GET /echo HTTP/1.1\r\n\r\n").body, "GET /echo ?");
 }
 
+// Answers are written on the spot when the socket takes them whole. One far larger than the
+// socket's buffers is finished while the client reads; answers to a pipeline, which go
+// through the I/O context one after another, come back whole and in order.
+TEST(Server, WritesLargeAnswersAndPipelinesWholeAndInOrder) {
+  RouteTable routes = echoRoutes();
+  const std::string large(16 << 20, 'x');
+  routes.add(
+      "/large", [&large](Response& response, const Request&) { response.body = large; },
+      Work::Quick);
+  Running server(routes);
+  Client client(server.port());
+  client.send("GET /large HTTP/1.1\r\n\r\nGET /echo?after HTTP/1.1\r\n\r\n");
+  Reply reply = client.read();
+  EXPECT_EQ(reply.field("Content-Length"), std::to_string(large.size()));
+  EXPECT_TRUE(reply.body == large) << "a body of " << reply.body.size() << " bytes";
+  EXPECT_EQ(client.read().body, "GET /echo ?after");
+
+  constexpr int kPipelined = 200;
+  std::string pipeline;
+  for (int i = 0; i < kPipelined; ++i)
+    pipeline += "GET /echo?" + std::to_string(i) + " HTTP/1.1\r\n\r\n";
+  client.send(pipeline);
+  for (int i = 0; i < kPipelined; ++i)
+    EXPECT_EQ(client.read().body, "GET /echo ?" + std::to_string(i));
+}
+
 TEST(Server, HonoursConnectionClose) {
   RouteTable routes = echoRoutes();
   Running server(routes);
