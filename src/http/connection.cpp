@@ -88,17 +88,21 @@ Connection::Outcome Connection::runHandler(const Route& route, const Request& re
 }
 
 Connection::Connection(net::ip::tcp::socket socket, const RouteTable& routes,
-                       net::thread_pool& workers, HeadBudget& headBudget)
+                       net::thread_pool& workers, HeadBudget& headBudget, ConnectionCount& count)
     : socket_(std::move(socket)),
       routes_(routes),
       workers_(workers),
+      count_(count),
       buffer_(headBudget, kBufferLimit) {
+  count_.fetch_add(1, std::memory_order_relaxed);
   // Answers are written without waiting (writeHead); should the socket refuse, every answer
   // waits for its write through the I/O context instead.
   error_code ec;
   socket_.non_blocking(true, ec);
   nonBlocking_ = !ec;
 }
+
+Connection::~Connection() { count_.fetch_sub(1, std::memory_order_relaxed); }
 
 char* Connection::scratch() {
   if (!scratch_) scratch_ = std::make_unique<char[]>(kScratchSize);
@@ -242,18 +246,29 @@ void Connection::respond(Response response, bool closeAfter) {
   writeHead(head, body, withBody && withFile);
 }
 
-// A short answer almost always fits the socket's send buffer, so it is written on the spot
-// and the connection goes on to the next request in the same turn. Through async_write, every
-// answer would cost a trip through the I/O context and one more poll of the reactor.
+// Whether to go on to the next request within this turn rather than after the turns of the
+// other connections of this thread.
+// - A pipelined request waiting in the buffer would be answered inside this answer, and so on
+//   for as many as the buffer holds: those wait their turn.
+// - The read that follows is tried at once, and so soon after the answer the client has almost
+//   never sent its next request: the read comes back empty, a system call for nothing. With
+//   other connections on the thread, the read waits for their turns, by which time the request
+//   has often arrived. Alone, the connection reads at once: waiting would cost a poll of the
+//   reactor, and the client is still busy with the answer.
+bool Connection::goOnAtOnce() {
+  return buffer_.bytes().size() == 0 && count_.load(std::memory_order_relaxed) <= 1;
+}
+
+// A short answer almost always fits the socket's send buffer, so it is written on the spot.
+// Through async_write, every answer would cost a trip through the I/O context and, for a
+// connection alone on its thread, one more poll of the reactor.
 void Connection::writeHead(std::string_view head, std::string_view body, bool streamFile) {
   std::array<net::const_buffer, 2> pieces = {net::buffer(head), net::buffer(body)};
   error_code ec;
   const std::size_t written = nonBlocking_ ? socket_.write_some(pieces, ec) : 0;
   if (ec && ec != net::error::would_block) return;  // the client is gone
   if (written == head.size() + body.size()) {
-    // With a pipelined request waiting, the next answer would nest inside this one, and so
-    // on for as many as the buffer holds: those go through the I/O context instead.
-    if (buffer_.bytes().size() == 0) return onHeadWritten({}, streamFile);
+    if (goOnAtOnce()) return onHeadWritten({}, streamFile);
     return net::post(socket_.get_executor(), [self = shared_from_this(), streamFile] {
       self->onHeadWritten({}, streamFile);
     });

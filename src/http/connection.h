@@ -3,6 +3,7 @@
 // Internal to the HTTP layer.
 #pragma once
 
+#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <memory>
@@ -19,12 +20,19 @@
 
 namespace vlet::http {
 
+// How many connections one I/O context serves.
+using ConnectionCount = std::atomic<std::size_t>;
+
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   // `socket` runs on an I/O context served by one thread (or on a strand of its own);
-  // `routes`, `workers` and `headBudget` outlive the connection.
+  // `routes`, `workers`, `headBudget` and `count` (the connections of that context, which
+  // this one joins until it is destroyed) outlive the connection.
   Connection(boost::asio::ip::tcp::socket socket, const RouteTable& routes,
-             boost::asio::thread_pool& workers, HeadBudget& headBudget);
+             boost::asio::thread_pool& workers, HeadBudget& headBudget, ConnectionCount& count);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
   // Starts serving; the connection keeps itself alive until it closes.
   void start() { readHeader(); }
@@ -54,6 +62,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void answer(Outcome outcome);
   void respond(Response response, bool closeAfter);
   void writeHead(std::string_view head, std::string_view body, bool streamFile);
+  bool goOnAtOnce();
   void onHeadWritten(boost::system::error_code ec, bool withFile);
   void onResponseSent(bool complete);
   void rejectAndClose(unsigned status, std::string_view reason);
@@ -64,6 +73,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   boost::asio::ip::tcp::socket socket_;
   const RouteTable& routes_;
   boost::asio::thread_pool& workers_;
+  ConnectionCount& count_;
   ReadBuffer buffer_;
   std::optional<RequestParser> parser_;
   // The response being written, and its formatted head while a write waits for the socket;

@@ -2,6 +2,7 @@
 #include "http/server.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -89,43 +90,45 @@ struct Server::State {
   net::io_context& io() { return *contexts.front(); }
 
   void accept() {
-    net::io_context& target = *contexts[kAcceptingContexts + nextContext++ % kIoThreads];
-    acceptor.async_accept(
-        target, [this, inFlight = InFlight(inFlightToAccept)](error_code ec, tcp::socket socket) {
-          if (!ec) {
-            backoff = kFirstBackoff;
-            startConnection(std::move(socket));
-            return accept();
-          }
-          if (stopping) return;
-          if (isConnectionGoneBeforeTaken(ec)) return accept();
-          if (isPassingAcceptFailure(ec)) {
-            acceptsWaitedOut.fetch_add(1, std::memory_order_relaxed);
-            return retryLater();
-          }
-          failure = "accept " + address + ": " + ec.message();
-          stopAll();
-        });
+    const std::size_t index = nextContext++ % kIoThreads;
+    net::io_context& target = *contexts[kAcceptingContexts + index];
+    acceptor.async_accept(target, [this, index, inFlight = InFlight(inFlightToAccept)](
+                                      error_code ec, tcp::socket socket) {
+      if (!ec) {
+        backoff = kFirstBackoff;
+        startConnection(std::move(socket), connectionCounts[index]);
+        return accept();
+      }
+      if (stopping) return;
+      if (isConnectionGoneBeforeTaken(ec)) return accept();
+      if (isPassingAcceptFailure(ec)) {
+        acceptsWaitedOut.fetch_add(1, std::memory_order_relaxed);
+        return retryLater();
+      }
+      failure = "accept " + address + ": " + ec.message();
+      stopAll();
+    });
   }
 
   // Hands the socket to the thread of its context, which makes the connection in its own
   // memory. A connection that cannot be set up (memory ran out) is dropped, which closes its
   // socket.
-  void startConnection(tcp::socket socket) noexcept {
+  void startConnection(tcp::socket socket, ConnectionCount& count) noexcept {
     try {
       auto executor = socket.get_executor();
-      net::post(executor, [this, socket = std::move(socket)]() mutable noexcept {
-        makeConnection(std::move(socket));
+      net::post(executor, [this, &count, socket = std::move(socket)]() mutable noexcept {
+        makeConnection(std::move(socket), count);
       });
     } catch (...) {
     }
   }
 
-  void makeConnection(tcp::socket socket) noexcept {
+  void makeConnection(tcp::socket socket, ConnectionCount& count) noexcept {
     try {
       error_code ignored;
       socket.set_option(tcp::no_delay(true), ignored);
-      auto made = std::make_unique<Connection>(std::move(socket), routes, workers, headBudget);
+      auto made =
+          std::make_unique<Connection>(std::move(socket), routes, workers, headBudget, count);
       connections.opened();
       // Counted open from here: even should making the shared owner fail, it deletes the
       // connection through Closing, which counts it closed.
@@ -202,6 +205,9 @@ struct Server::State {
   ConnectionTally connections;
   // Used by the accepting thread only, and by the contexts' destruction: declared before them.
   int inFlightToAccept = 0;
+  // The connections each context serves; they count themselves until they are destroyed,
+  // with the contexts: declared before them.
+  std::array<ConnectionCount, kIoThreads> connectionCounts{};
   std::vector<std::unique_ptr<net::io_context>> contexts = makeContexts();
   // Keeps the contexts without a listener running while they have no connection.
   std::vector<net::executor_work_guard<net::io_context::executor_type>> keepRunning = [this] {
