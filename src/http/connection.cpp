@@ -268,10 +268,16 @@ void Connection::writeHead(std::string_view head, std::string_view body, bool st
   const std::size_t written = nonBlocking_ ? socket_.write_some(pieces, ec) : 0;
   if (ec && ec != net::error::would_block) return;  // the client is gone
   if (written == head.size() + body.size()) {
+    // Sent whole: the response goes back to the thread before other connections answer.
+    if (!streamFile) releaseResponse();
     if (goOnAtOnce()) return onHeadWritten({}, streamFile);
-    return net::post(socket_.get_executor(), [self = shared_from_this(), streamFile] {
-      self->onHeadWritten({}, streamFile);
-    });
+    auto next = [self = shared_from_this(), streamFile] { self->onHeadWritten({}, streamFile); };
+    // Through the I/O context's own executor the handler takes memory Asio keeps for reuse;
+    // the socket's type-erased one would allocate on every post.
+    const auto executor = socket_.get_executor();
+    if (auto* io = executor.target<net::io_context::executor_type>())
+      return net::post(*io, std::move(next));
+    return net::post(executor, std::move(next));
   }
   // The rest must outlive this call: the head moves to the connection (the body is the
   // response's own).
@@ -297,11 +303,18 @@ void Connection::onHeadWritten(error_code ec, bool withFile) {
 // `complete` is false when the body fell short of its announced length: the client cannot
 // find the end of this response, so the connection must end with it.
 void Connection::onResponseSent(bool complete) {
-  response_->recycle();  // closes a streamed file as soon as it is sent
-  spareResponse() = std::move(*response_);
-  response_.reset();
+  releaseResponse();
   if (complete && keepAlive_) return readHeader();
   closeGracefully();
+}
+
+// Hands the sent response back to this I/O thread for the next answer, closing a streamed
+// file as soon as it is sent.
+void Connection::releaseResponse() {
+  if (!response_) return;
+  response_->recycle();
+  spareResponse() = std::move(*response_);
+  response_.reset();
 }
 
 void Connection::rejectAndClose(unsigned status, std::string_view reason) {

@@ -65,6 +65,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool goOnAtOnce();
   void onHeadWritten(boost::system::error_code ec, bool withFile);
   void onResponseSent(bool complete);
+  void releaseResponse();
   void rejectAndClose(unsigned status, std::string_view reason);
   void closeGracefully();
   void lingerRead();
