@@ -2,8 +2,10 @@
 // library, so they can be tested with plain values.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,12 +47,18 @@ struct Response {
   }
 
   // Empties the response for the next answer, as a default-constructed one, but keeps the
-  // memory its fields took: the next answer's fields are written over them.
+  // memory its fields took: the next answer's fields are written over them. Takes no memory
+  // itself when no spare fields are left from before.
   void recycle() {
     status = 200;
     // In reverse, so that the next answer's first field takes over this one's first.
-    for (auto field = headers.rbegin(); field != headers.rend(); ++field)
-      spare_.push_back(std::move(*field));
+    std::reverse(headers.begin(), headers.end());
+    if (spare_.empty()) {
+      spare_.swap(headers);
+    } else {
+      spare_.insert(spare_.begin(), std::make_move_iterator(headers.begin()),
+                    std::make_move_iterator(headers.end()));
+    }
     headers.clear();
     body.clear();
     file.reset();
