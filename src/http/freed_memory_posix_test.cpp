@@ -19,7 +19,8 @@ namespace vlet::http {
 namespace {
 
 // How many whole pages inside [begin, begin + size) are resident now.
-std::size_t residentPages(const std::byte* begin, std::size_t size) {
+// Unused where the test is skipped.
+[[maybe_unused]] std::size_t residentPages(const std::byte* begin, std::size_t size) {
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
   const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(begin) + size) / page * page;
