@@ -38,16 +38,20 @@ Result<void> readFontFiles(const std::vector<std::string>& paths, records::FontF
   // one file's bytes per reader are held at a time.
   std::vector<records::FontFamilyTable> perFile(paths.size());
   std::vector<std::optional<Error>> starved(paths.size());
-  std::atomic<bool> stop{false};
+  // The first file in list order that could not be read for want of resources. Files after it
+  // are not read; files before it still are, so that the error reported is the first one's
+  // however the readers' work interleaved.
+  std::atomic<std::size_t> firstStarved{paths.size()};
   readers.runAll(paths.size(), [&](std::size_t i) {
-    if (stop) return;
+    if (i > firstStarved.load()) return;
     try {
       // A broken file is left out without a word: its error is not for the client. A process
       // out of descriptors is another matter: every file after would fail too.
       auto read = records::readFontFile(records::vletfontLibrary(), paths[i], perFile[i]);
       if (!read && read.error().kind == ErrorKind::kOutOfResources) {
         starved[i] = read.error();
-        stop = true;
+        for (std::size_t seen = firstStarved; i < seen;)
+          if (firstStarved.compare_exchange_weak(seen, i)) break;
       }
     } catch (const std::exception&) {
       perFile[i].clear();  // out of memory for this file: it is left out like a broken one
