@@ -12,6 +12,7 @@
 #include "base/file_view.h"
 #include "font_records/font_file_view.h"
 #include "fontset/big_endian.h"
+#include "fontset/collection_header.h"
 #include "fontset/face_metadata.h"
 
 namespace vlet::records {
@@ -50,9 +51,6 @@ constexpr std::uint32_t kMaxFaces = 0x10000;
 // The size of an offset table and of one table record.
 constexpr std::uint64_t kOffsetTableSize = 12;
 constexpr std::uint64_t kTableRecordSize = 16;
-// Where a collection's header lists the offset tables of its faces.
-constexpr std::uint64_t kCollectionCountAt = 8;
-constexpr std::uint64_t kCollectionListAt = 12;
 // A version 2 collection header has a signature's tag, length and offset after its list.
 constexpr std::uint64_t kCollectionSignatureFields = 12;
 
@@ -142,12 +140,15 @@ class PartReader {
 Result<std::vector<std::uint64_t>> readFaceDirectories(PartReader& reader) {
   Bytes font = reader.bytes();
   if (readU32(font, 0) != sfntTag("ttcf")) return std::vector<std::uint64_t>{0};
-  const std::uint64_t faces = std::min(readU32(font, kCollectionCountAt).value_or(0), kMaxFaces);
-  const std::uint64_t listEnd = kCollectionListAt + faces * 4;
-  if (auto read = reader.read({{kCollectionListAt, listEnd + kCollectionSignatureFields}}); !read)
+  const std::uint64_t faces =
+      std::min(readU32(font, fontset::kCollectionFaceCountAt).value_or(0), kMaxFaces);
+  const std::uint64_t listEnd = fontset::kCollectionOffsetTablesAt + faces * 4;
+  if (auto read =
+          reader.read({{fontset::kCollectionOffsetTablesAt, listEnd + kCollectionSignatureFields}});
+      !read)
     return std::unexpected(read.error());
   std::vector<std::uint64_t> directories;
-  for (std::uint64_t at = kCollectionListAt; at < listEnd; at += 4) {
+  for (std::uint64_t at = fontset::kCollectionOffsetTablesAt; at < listEnd; at += 4) {
     if (auto offset = readU32(font, at)) directories.push_back(*offset);
   }
   std::ranges::sort(directories);
