@@ -1,5 +1,6 @@
-// The vlet client for web pages: finds the font service on this computer, signs every request
-// with the user's key, and turns the few ways a request can fail into errors a page can explain.
+// The vlet client for web pages: finds the font service on this computer, makes it prove
+// itself, signs every request with the user's key right before sending it, and turns the few
+// ways a request can fail into errors a page can explain.
 // No dependencies; it needs fetch and WebCrypto, so the page must be a secure context.
 
 // The service takes the first of these that is free, so they are tried in this order.
@@ -8,17 +9,35 @@ export const DEFAULT_PORTS = Object.freeze([31248, 32496, 34992, 39984, 49968]);
 const HOST = '127.0.0.1';
 const KEY_PATTERN = /^[0-9a-fA-F]{32}$/;
 
+// How long one port may take to answer while the service is looked for (as the command-line
+// client allows), and how long the whole search may take.
+const PORT_TIME_LIMIT_MS = 2000;
+const SEARCH_TIME_LIMIT_MS = 10000;
+
+// A browser sends at most six requests at a time to one host and holds the rest, while the
+// signature of a held request ages. The client keeps fewer than that in flight and signs each
+// one when it leaves its own queue.
+const REQUESTS_IN_FLIGHT = 4;
+
+// The service refuses a t more than 15 s from its clock, both in whole seconds, so only a
+// request answered 14 s or more after it was signed can have been refused for its age.
+const SIGNATURE_AGE_LIMIT_MS = 14000;
+
 // CSS font-stretch percentages for the OpenType width classes 1 (ultra-condensed) to 9
 // (ultra-expanded), as the OpenType OS/2 table defines them.
 const STRETCH_PERCENT = [50, 62.5, 75, 87.5, 100, 112.5, 125, 150, 200];
 const SLANT_STYLE = ['normal', 'italic', 'oblique'];
 
 // kind is one of:
-//   'not-running'  nothing answers on any of the service's ports;
-//   'refused'      something answered but turned the request down: the key or the clock is
-//                  wrong (or another program holds the port);
-//   'not-found'    the service has no font file or face by that name;
-//   'bad-font'     the browser could not use the file the service sent.
+//   'not-running'    nothing answers on any of the service's ports;
+//   'blocked'        the browser does not let this page reach this computer;
+//   'other-program'  programs answer on the ports, but none proves it is vlet with this key;
+//   'refused'        something answered but turned the request down: the key or the clock is
+//                    wrong (or another program holds the port);
+//   'expired'        the request waited so long before the service saw it that its signature
+//                    had expired, and again when it was sent afresh;
+//   'not-found'      the service has no font file or face by that name;
+//   'bad-font'       the browser could not use the file the service sent.
 export class VletError extends Error {
   constructor(kind, message, options) {
     super(message, options);
@@ -43,40 +62,115 @@ export async function connect({
   ports = DEFAULT_PORTS,
   fetch = globalThis.fetch,
   crypto = globalThis.crypto,
+  permissions = globalThis.navigator?.permissions,
+  portTimeout = PORT_TIME_LIMIT_MS,
+  searchTimeout = SEARCH_TIME_LIMIT_MS,
 } = {}) {
-  const sign = await makeSigner(key, crypto);
+  const signer = await makeSigner(key, crypto);
   // A browser's fetch must not be called as a method of another object, so it stays a plain
   // function in a closure.
   const send = (url, init) => fetch(url, init);
-  let refused = false;
-  // Try every port, even after a refusal: another program may hold an earlier port while the
-  // service listens on a later one.
-  for (const port of ports) {
-    const base = `http://${HOST}:${port}`;
-    const response = await tryFetch(send, await sign(base, '/font/version', {}));
-    if (response && response.ok) {
-      const version = await readVersion(response);
-      if (version !== undefined) return new VletClient({ base, port, version, sign, send, crypto });
+  const search = startTimer(searchTimeout);
+  const found = { refused: [], others: [], silent: [] };
+  try {
+    // Try every port, even after a refusal: another program may hold an earlier port while
+    // the service listens on a later one.
+    for (const port of ports) {
+      if (search.expired()) break;
+      const base = `http://${HOST}:${port}`;
+      const limit = { ms: portTimeout, search };
+      const answer = await probePort({ base, port, signer, send, crypto, limit });
+      if (answer.version !== undefined) {
+        return new VletClient({ base, port, version: answer.version, signer, send, crypto });
+      }
+      found[answer.outcome]?.push(port);
     }
-    if (response || (await answersAtAll(send, await sign(base, '/font/version', {})))) {
-      refused = true;
+  } finally {
+    search.stop();
+  }
+  throw await searchFailure(found, permissions);
+}
+
+// Asks one port for the service's proof and then for its version. Resolves to { version } when
+// the service proved itself, else to { outcome } with outcome one of 'refused' (something
+// answered without cross-origin headers), 'others' (an answer that proves nothing), 'silent'
+// (no answer within the time limit) or 'absent' (nothing listens).
+async function probePort({ base, port, signer, send, crypto, limit }) {
+  const nonce = randomHex(crypto, 16);
+  const hello = await exchange(send, await signer.sign(base, '/font/hello', { n: nonce }), limit);
+  if (hello.timedOut) return { outcome: 'silent' };
+  if (!hello.response) return { outcome: await unreadableOutcome(send, signer, base, limit) };
+  if (!hello.response.ok) {
+    const text = await readText(hello.response);
+    return { outcome: REFUSAL_TEXTS.has(text) ? 'refused' : 'others' };
+  }
+  const proof = await readText(hello.response);
+  if (proof !== (await signer.mac(`vlet hello ${port} ${nonce}`))) return { outcome: 'others' };
+  const version = await exchange(send, await signer.sign(base, '/font/version', {}), limit);
+  if (version.response?.ok) return { version: await readVersion(version.response) };
+  return { outcome: 'refused' };
+}
+
+// A port whose answer the browser hid: a refusal if anything answers there at all.
+async function unreadableOutcome(send, signer, base, limit) {
+  const url = await signer.sign(base, '/font/hello', { n: '' });
+  const probe = await answersAtAll(send, url, limit);
+  if (probe === undefined) return 'silent';
+  return probe ? 'refused' : 'absent';
+}
+
+// The error for a search that found no service, from what the ports did.
+async function searchFailure({ refused, others, silent }, permissions) {
+  if (refused.length > 0) {
+    return new VletError('refused', 'vlet refused the request: wrong key or clock');
+  }
+  if (others.length > 0) {
+    return new VletError('other-program', `another program answers on ${others[0]}`);
+  }
+  if (silent.length > 0) {
+    return new VletError(
+      'other-program',
+      `another program holds ${silent[0]} and does not answer`,
+    );
+  }
+  if (await loopbackDenied(permissions)) {
+    return new VletError(
+      'blocked',
+      'the browser blocks this page from reaching apps on this computer: allow it in the ' +
+        "site's settings (local network access) and load the page again",
+    );
+  }
+  return new VletError('not-running', 'vlet is not running');
+}
+
+// Whether the browser says it denies this page requests to the loopback address. The name of
+// that permission differs between browsers and versions; a browser that knows none of them
+// rejects the query, which means it does not block such requests by permission at all.
+async function loopbackDenied(permissions) {
+  if (typeof permissions?.query !== 'function') return false;
+  for (const name of ['loopback-network', 'local-network-access']) {
+    try {
+      const status = await permissions.query({ name });
+      return status.state === 'denied';
+    } catch {
+      // Not a permission this browser knows; try the next name.
     }
   }
-  if (refused) throw new VletError('refused', 'vlet refused the request: wrong key or clock');
-  throw new VletError('not-running', 'vlet is not running');
+  return false;
 }
 
 export class VletClient {
   #base;
-  #sign;
+  #signer;
   #send;
   #familyPrefix;
   #faceCount = 0;
+  #queue = new RequestQueue(REQUESTS_IN_FLIGHT);
 
   // Made by connect, not by the page.
-  constructor({ base, port, version, sign, send, crypto }) {
+  constructor({ base, port, version, signer, send, crypto }) {
     this.#base = base;
-    this.#sign = sign;
+    this.#signer = signer;
     this.#send = send;
     this.port = port;
     this.version = version;
@@ -87,32 +181,29 @@ export class VletClient {
 
   // The installed faces, read afresh by the service on every call.
   async list() {
-    const response = await this.#request('/font/list', {}, () => {
-      return new VletError('refused', 'vlet refused to list the fonts');
-    });
-    return response.json();
+    return this.#request('/font/list', {}, (response) => response.json(), null);
   }
 
   // The bytes of one font file; name is a FileName or a Path from the list.
   async file(name) {
-    const response = await this.#request('/font/file', { fn: name }, () => {
-      // connect checked this key a moment ago, and the page and the service read the same
-      // clock, so a signature the service turns down now is unlikely. What is left for a
-      // refusal is the one failure of this endpoint alone: no such file.
-      return new VletError('not-found', `vlet cannot find the font file '${name}'`);
-    });
-    return response.arrayBuffer();
+    return this.#request(
+      '/font/file',
+      { fn: name },
+      (response) => response.arrayBuffer(),
+      () => new VletError('not-found', `vlet cannot find the font file '${name}'`),
+    );
   }
 
   // The bytes of one face as a font file of its own, by its PostScript name from the list: a
   // face inside a collection comes cut out of it, since a browser draws only a collection's
   // first face.
   async face(postScriptName) {
-    const response = await this.#request('/font/face', { ps: postScriptName }, () => {
-      // As for file(): what is left for a refusal is that no face has this name.
-      return new VletError('not-found', `vlet cannot find the face '${postScriptName}'`);
-    });
-    return response.arrayBuffer();
+    return this.#request(
+      '/font/face',
+      { ps: postScriptName },
+      (response) => response.arrayBuffer(),
+      () => new VletError('not-found', `vlet cannot find the face '${postScriptName}'`),
+    );
   }
 
   // Downloads the record's face, makes a FontFace of it under a family name of its own, adds
@@ -132,20 +223,93 @@ export class VletClient {
     return face;
   }
 
-  // Sends one signed request. refusal() makes the error for a request the service turned
-  // down, which this endpoint's caller can name best.
-  async #request(path, query, refusal) {
-    const response = await tryFetch(this.#send, await this.#sign(this.#base, path, query));
-    if (response && response.ok) return response;
-    if (response || (await answersAtAll(this.#send, await this.#sign(this.#base, path, query)))) {
-      throw refusal();
+  // Sends one signed request when the queue lets it go, and reads its answer with read() before
+  // the next one may leave. missing() makes the error for a name the service does not have, or
+  // is null for a route without names.
+  #request(path, query, read, missing) {
+    return this.#queue.run(async () => {
+      const first = await this.#attempt(path, query);
+      // A signature can expire while the request waits in the browser or the service; a fresh
+      // one is worth one more try.
+      const answer = mayHaveExpired(first) ? await this.#attempt(path, query) : first;
+      if (answer.response) return read(answer.response);
+      throw await this.#failure(answer, missing);
+    });
+  }
+
+  // One signed request. Resolves to { response } for a success, to { absent: true } when
+  // nothing answers, else to { refusal, old }: the service's text when the answer could be
+  // read, and whether it came so late that the signature may have aged past its limit.
+  async #attempt(path, query) {
+    const signedAt = Date.now();
+    const url = await this.#signer.sign(this.#base, path, query);
+    const { response } = await exchange(this.#send, url);
+    if (response?.ok) return { response };
+    const old = Date.now() - signedAt >= SIGNATURE_AGE_LIMIT_MS;
+    if (response) return { refusal: await readText(response), old };
+    if (!(await answersAtAll(this.#send, url))) return { absent: true };
+    return { refusal: undefined, old };
+  }
+
+  async #failure(answer, missing) {
+    if (answer.absent) return new VletError('not-running', 'vlet is not running');
+    if (mayHaveExpired(answer) && answer.old) {
+      return new VletError(
+        'expired',
+        'the request waited too long before vlet saw it, and its signature expired',
+      );
     }
-    throw new VletError('not-running', 'vlet is not running');
+    if (REFUSAL_TEXTS.has(answer.refusal) || !missing) return refusedError();
+    if (answer.refusal !== undefined) return missing();
+    // The browser hid the service's reason: if the key and the clock pass now, the name was
+    // what the service turned down.
+    const url = await this.#signer.sign(this.#base, '/font/version', {});
+    const check = await exchange(this.#send, url);
+    return check.response?.ok ? missing() : refusedError();
   }
 }
 
-// Resolves to a function (base, path, query) => signed URL, after checking and importing the
-// key once.
+// Whether a failed attempt may have been refused for the age of its signature: the service
+// said so, or hid its reason and answered late.
+function mayHaveExpired(answer) {
+  if (answer.response || answer.absent) return false;
+  return answer.refusal === 'time wrong' || (answer.refusal === undefined && answer.old);
+}
+
+// The texts of the service's signature check, which turn a request down before any route.
+const REFUSAL_TEXTS = new Set(['time wrong', 'rand wrong', 'sign wrong']);
+
+function refusedError() {
+  return new VletError('refused', 'vlet refused the request: wrong key or clock');
+}
+
+// Runs at most `limit` tasks at a time, the others in the order they came.
+class RequestQueue {
+  #limit;
+  #running = 0;
+  #waiting = [];
+
+  constructor(limit) {
+    this.#limit = limit;
+  }
+
+  async run(task) {
+    if (this.#running >= this.#limit) await new Promise((resolve) => this.#waiting.push(resolve));
+    else this.#running += 1;
+    try {
+      return await task();
+    } finally {
+      const next = this.#waiting.shift();
+      // The slot passes straight to the next task, so a task that arrives meanwhile cannot
+      // take it out of turn.
+      if (next) next();
+      else this.#running -= 1;
+    }
+  }
+}
+
+// Resolves to { sign, mac } after checking and importing the key once: sign(base, path, query)
+// makes a signed URL, mac(text) the lower-case hex HMAC-SHA256 (RFC 2104) of a text.
 async function makeSigner(key, crypto) {
   const text = typeof key === 'string' ? key.trim() : '';
   if (!KEY_PATTERN.test(text)) throw new TypeError('the key must be 32 hexadecimal digits');
@@ -159,45 +323,88 @@ async function makeSigner(key, crypto) {
     ['sign'],
   );
   const encoder = new TextEncoder();
-  return async (base, path, query) => {
+  const mac = async (message) => {
+    return toHex(new Uint8Array(await crypto.subtle.sign('HMAC', hmacKey, encoder.encode(message))));
+  };
+  const sign = async (base, path, query) => {
     // The service counts time in seconds, not the milliseconds of Date.now().
     const t = String(Math.floor(Date.now() / 1000));
     const r = randomHex(crypto, 8);
-    const mac = await crypto.subtle.sign('HMAC', hmacKey, encoder.encode(path + t + r));
+    const s = await mac(path + t + r);
     const url = new URL(path, base);
     // Every value is percent-encoded by encodeURIComponent itself: URLSearchParams would write
     // a space as '+', which a reader that takes '+' literally would misread.
-    const pairs = Object.entries({ ...query, t, r, s: toHex(new Uint8Array(mac)) });
+    const pairs = Object.entries({ ...query, t, r, s });
     url.search = pairs.map(([name, value]) => `${name}=${encodeURIComponent(value)}`).join('&');
     return url.href;
   };
+  return { sign, mac };
 }
 
-// The service's answers to a refused request carry no cross-origin headers, so the browser
-// hides them: fetch rejects exactly as when nothing listens. Returns the response, or
-// undefined for such a failure.
-async function tryFetch(send, url) {
+// Sends one request. The service's answers to a refused request carry no cross-origin
+// headers, so the browser hides them: fetch rejects exactly as when nothing listens. Resolves
+// to { response }, to {} for such a failure, or to { timedOut: true } when the time limit (see
+// startTimer) ran out first.
+async function exchange(send, url, limit = {}) {
+  const timer = startTimer(limit.ms, limit.search);
   try {
-    return await send(url, { cache: 'no-store' });
+    return { response: await send(url, { cache: 'no-store', signal: timer.signal }) };
   } catch {
-    return undefined;
+    return timer.expired() ? { timedOut: true } : {};
+  } finally {
+    timer.stop();
   }
 }
 
 // A request in 'no-cors' mode needs no cross-origin headers: it resolves with an opaque
 // response whenever anything answers, and rejects only when nothing does. HEAD keeps a body
-// from coming back should the service answer this time.
-async function answersAtAll(send, url) {
+// from coming back should the service answer this time. Resolves to true or false, or to
+// undefined when the time limit (see startTimer) ran out first.
+async function answersAtAll(send, url, limit = {}) {
+  const timer = startTimer(limit.ms, limit.search);
   try {
-    await send(url, { method: 'HEAD', mode: 'no-cors', cache: 'no-store' });
+    await send(url, { method: 'HEAD', mode: 'no-cors', cache: 'no-store', signal: timer.signal });
     return true;
   } catch {
-    return false;
+    return timer.expired() ? undefined : false;
+  } finally {
+    timer.stop();
   }
 }
 
-// The service's version text, or undefined when the answer is not a JSON string (some other
-// program answering with cross-origin headers).
+// An AbortSignal that fires after `ms` milliseconds, or as soon as the timer `outer` has
+// fired; none when ms is undefined. stop() lets go of the clock once the signal is not needed.
+function startTimer(ms, outer) {
+  if (ms === undefined) return { signal: undefined, expired: () => false, stop: () => {} };
+  const controller = new AbortController();
+  let fired = false;
+  const fire = () => {
+    fired = true;
+    controller.abort();
+  };
+  const id = setTimeout(fire, ms);
+  if (outer?.expired()) fire();
+  outer?.signal.addEventListener('abort', fire);
+  return {
+    signal: controller.signal,
+    expired: () => fired,
+    stop: () => {
+      clearTimeout(id);
+      outer?.signal.removeEventListener('abort', fire);
+    },
+  };
+}
+
+// The body as text without its final line break, or undefined when it cannot be read.
+async function readText(response) {
+  try {
+    return (await response.text()).replace(/\r?\n$/, '');
+  } catch {
+    return undefined;
+  }
+}
+
+// The service's version text, or undefined when the answer is not a JSON string.
 async function readVersion(response) {
   try {
     const version = await response.json();

@@ -28,6 +28,9 @@ function fakeService(key, files = {}, faces = {}) {
       .update(url.pathname + query.get('t') + query.get('r'))
       .digest('hex');
     if (query.get('s') !== expected) return refusal('sign wrong');
+    if (url.pathname === '/font/hello') {
+      return { status: 200, cors: true, body: helloProof(key, url.port, query.get('n')) };
+    }
     if (url.pathname === '/font/version') return { status: 200, cors: true, body: '"v1.0.2"' };
     if (url.pathname === '/font/list') {
       return { status: 200, cors: true, body: JSON.stringify(records) };
@@ -47,14 +50,36 @@ function fakeService(key, files = {}, faces = {}) {
   };
 }
 
+// The service's proof that it holds the key: HMAC-SHA256 of "vlet hello PORT NONCE".
+function helloProof(key, port, nonce) {
+  return createHmac('sha256', Buffer.from(key, 'hex'))
+    .update(`vlet hello ${port} ${nonce}`)
+    .digest('hex');
+}
+
+// A program on one port that passes every request on to `listener` as if it had come in on
+// `port`, and hands back the answer.
+function relayTo(port, listener) {
+  return (url) => {
+    const relayed = new URL(url);
+    relayed.port = String(port);
+    return listener(relayed);
+  };
+}
+
+// A program that accepts a connection and never answers.
+const SILENT_PROGRAM = 'silent';
+
 function refusal(text) {
   return { status: 500, cors: false, body: text };
 }
 
 // fetch in front of `listeners` (port → what listens there; absent: nothing). Like a browser,
 // it rejects a cross-origin answer without the headers, and gives 'no-cors' requests an
-// opaque response whatever the status. Every request is kept in `requests`.
-function fakeBrowser(listeners) {
+// opaque response whatever the status; with `readable`, it shows every answer as Node's fetch
+// does. A SILENT_PROGRAM's requests wait until their signal aborts them. Every request is
+// kept in `requests`.
+function fakeBrowser(listeners, { readable = false } = {}) {
   const requests = [];
   const fetch = async (href, init = {}) => {
     const url = new URL(href);
@@ -62,12 +87,31 @@ function fakeBrowser(listeners) {
     requests.push({ port: Number(url.port), mode, method: init.method ?? 'GET', url });
     const listener = listeners[url.port];
     if (!listener) throw new TypeError('Failed to fetch');
+    if (listener === SILENT_PROGRAM) return never(init.signal);
     const reply = listener(url);
     if (mode === 'no-cors') return { type: 'opaque', status: 0, ok: false };
-    if (!reply.cors) throw new TypeError('Failed to fetch');
+    if (!reply.cors && !readable) throw new TypeError('Failed to fetch');
     return new Response(reply.body, { status: reply.status });
   };
   return { fetch, requests, listeners };
+}
+
+// A promise that only an abort of `signal` settles.
+function never(signal) {
+  return new Promise((_, reject) => {
+    signal?.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError')));
+  });
+}
+
+// navigator.permissions of a browser that knows the permissions in `states` (name → state)
+// and rejects a query for any other, as browsers do.
+function fakePermissions(states) {
+  return {
+    query: async ({ name }) => {
+      if (!Object.hasOwn(states, name)) throw new TypeError(`'${name}' is not a permission`);
+      return { name, state: states[name] };
+    },
+  };
 }
 
 async function rejection(promise) {
@@ -81,7 +125,8 @@ async function rejection(promise) {
 
 const [P1, P2, P3, P4, P5] = DEFAULT_PORTS;
 
-test('connect tries the ports in order and says why it found no service', async (t) => {
+// The guard ends a test that hangs, as the search without time limits did.
+test('connect tries the ports in order and says why it found no service', { timeout: 20000 }, async (t) => {
   const cases = [
     {
       name: 'service on the first port',
@@ -120,6 +165,70 @@ test('connect tries the ports in order and says why it found no service', async 
       tried: [P1, P2, P3, P4, P5],
     },
     {
+      name: 'a program on the first port relays to the service on the second',
+      listeners: { [P1]: relayTo(P2, fakeService(KEY)), [P2]: fakeService(KEY) },
+      port: P2,
+      tried: [P1, P2],
+    },
+    {
+      name: 'only a program that relays to the service elsewhere',
+      listeners: { [P1]: relayTo(40000, fakeService(KEY)) },
+      kind: 'other-program',
+      message: `another program answers on ${P1}`,
+      tried: [P1, P2, P3, P4, P5],
+    },
+    {
+      name: 'another program answers, readably, with something else',
+      listeners: { [P2]: () => ({ status: 200, cors: true, body: '"v1.0.2"' }) },
+      kind: 'other-program',
+      message: `another program answers on ${P2}`,
+      tried: [P1, P2, P3, P4, P5],
+    },
+    {
+      name: 'a program on the first port never answers',
+      listeners: { [P1]: SILENT_PROGRAM, [P2]: fakeService(KEY) },
+      port: P2,
+      tried: [P1, P2],
+    },
+    {
+      name: 'only programs that never answer, until the search runs out of time',
+      listeners: Object.fromEntries(DEFAULT_PORTS.map((port) => [port, SILENT_PROGRAM])),
+      // The search's bound cuts short the first port's longer limit, and ends the search.
+      portTimeout: 60000,
+      searchTimeout: 100,
+      kind: 'other-program',
+      message: `another program holds ${P1} and does not answer`,
+      tried: [P1],
+    },
+    {
+      name: 'nothing answers and the browser denies the loopback network',
+      listeners: {},
+      permissions: fakePermissions({ 'loopback-network': 'denied' }),
+      kind: 'blocked',
+      tried: [P1, P2, P3, P4, P5],
+    },
+    {
+      name: 'nothing answers and the browser denies local network access',
+      listeners: {},
+      permissions: fakePermissions({ 'local-network-access': 'denied' }),
+      kind: 'blocked',
+      tried: [P1, P2, P3, P4, P5],
+    },
+    {
+      name: 'nothing answers, the browser allows the loopback network',
+      listeners: {},
+      permissions: fakePermissions({ 'loopback-network': 'granted' }),
+      kind: 'not-running',
+      tried: [P1, P2, P3, P4, P5],
+    },
+    {
+      name: 'the service answers although the browser says denied',
+      listeners: { [P1]: fakeService(KEY) },
+      permissions: fakePermissions({ 'loopback-network': 'denied' }),
+      port: P1,
+      tried: [P1],
+    },
+    {
       name: 'ports given by the page',
       listeners: { 40001: fakeService(KEY), [P1]: fakeService(KEY) },
       ports: [40000, 40001],
@@ -130,19 +239,34 @@ test('connect tries the ports in order and says why it found no service', async 
   for (const c of cases) {
     await t.test(c.name, async () => {
       const browser = fakeBrowser(c.listeners);
-      const options = { key: KEY, ports: c.ports, fetch: browser.fetch, crypto: webcrypto };
+      const options = {
+        key: KEY,
+        ports: c.ports,
+        fetch: browser.fetch,
+        crypto: webcrypto,
+        permissions: c.permissions ?? fakePermissions({}),
+        // Short, so that a silent program costs little; the outcome never depends on it.
+        portTimeout: c.portTimeout ?? 50,
+        searchTimeout: c.searchTimeout,
+      };
       const connecting = connect(options);
       if (c.kind) {
         const error = await rejection(connecting);
         assert.ok(error instanceof VletError);
         assert.equal(error.kind, c.kind);
+        if (c.message) assert.equal(error.message, c.message);
       } else {
         const client = await connecting;
         assert.equal(client.port, c.port);
         assert.equal(client.version, 'v1.0.2');
       }
       const corsPorts = browser.requests.filter((r) => r.mode === 'cors').map((r) => r.port);
-      assert.deepEqual(corsPorts, c.tried);
+      assert.deepEqual([...new Set(corsPorts)], c.tried);
+      // Each port is asked for its proof before anything else.
+      for (const port of c.tried) {
+        const first = browser.requests.find((r) => r.port === port);
+        assert.equal(first.url.pathname, '/font/hello');
+      }
       for (const probe of browser.requests.filter((r) => r.mode === 'no-cors')) {
         assert.equal(probe.method, 'HEAD');
       }
@@ -268,6 +392,18 @@ test('after connecting, failures name their cause', async (t) => {
       kind: 'not-running',
     },
     {
+      name: 'face after the service came back with another key',
+      rekey: true,
+      call: (client) => client.face('Present-Regular'),
+      kind: 'refused',
+    },
+    {
+      name: 'file after the service came back with another key',
+      rekey: true,
+      call: (client) => client.file('present.ttf'),
+      kind: 'refused',
+    },
+    {
       name: 'list after the service came back with another key',
       rekey: true,
       call: (client) => client.list(),
@@ -276,13 +412,190 @@ test('after connecting, failures name their cause', async (t) => {
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
-      const browser = fakeBrowser({ [P1]: fakeService(KEY, { 'present.ttf': 'x' }) });
+      const service = fakeService(KEY, { 'present.ttf': 'x' }, { 'Present-Regular': 'y' });
+      const browser = fakeBrowser({ [P1]: service });
       const client = await connect({ key: KEY, fetch: browser.fetch, crypto: webcrypto });
       if (c.stop) delete browser.listeners[P1];
       if (c.rekey) browser.listeners[P1] = fakeService(OTHER_KEY);
       const error = await rejection(c.call(client));
       assert.ok(error instanceof VletError);
       assert.equal(error.kind, c.kind);
+    });
+  }
+});
+
+// WebCrypto's HMAC over node:crypto, answering within the same turn of the event loop, so
+// that a virtual clock can move on once every promise has settled.
+const promptCrypto = {
+  getRandomValues: (array) => webcrypto.getRandomValues(array),
+  subtle: {
+    importKey: async (format, bytes) => Buffer.from(bytes),
+    sign: async (algorithm, key, data) => createHmac('sha256', key).update(data).digest(),
+  },
+};
+
+// A browser in front of a busy service, in virtual time read through Date.now: like a real
+// browser it sends at most six requests to one host at a time and holds the others in order;
+// a request it sends reaches the service, which checks its signature, delay(url, mode) seconds
+// later. With `readable`, refusals reach the client as Node's fetch shows them.
+// run(work) moves the clock from one answer to the next until `work` has settled.
+function congestedBrowser(listener, delay, { readable = false } = {}) {
+  const connections = 6;
+  let now = 1_700_000_000_000;
+  const held = [];
+  const sent = [];
+  const answered = [];
+  const sendHeld = () => {
+    while (sent.length < connections && held.length > 0) {
+      const request = held.shift();
+      sent.push({ ...request, due: now + delay(request.url, request.mode) * 1000 });
+    }
+    sent.sort((x, y) => x.due - y.due);
+  };
+  const fetch = (href, init = {}) =>
+    new Promise((resolve, reject) => {
+      held.push({ url: new URL(href), mode: init.mode ?? 'cors', resolve, reject });
+      sendHeld();
+    });
+  const answer = (request) => {
+    answered.push({ url: request.url, mode: request.mode, at: now });
+    const reply = listener(request.url);
+    if (request.mode === 'no-cors') return request.resolve({ type: 'opaque', ok: false });
+    if (!reply.cors && !readable) return request.reject(new TypeError('Failed to fetch'));
+    const bytes = new TextEncoder().encode(reply.body);
+    return request.resolve({
+      ok: reply.status === 200,
+      status: reply.status,
+      text: async () => reply.body,
+      json: async () => JSON.parse(reply.body),
+      arrayBuffer: async () => bytes.buffer,
+    });
+  };
+  const run = async (work) => {
+    const realNow = Date.now;
+    Date.now = () => now;
+    let done = false;
+    const settled = Promise.allSettled([work()]).then(([result]) => {
+      done = true;
+      return result;
+    });
+    try {
+      for (;;) {
+        // Every promise the last answer set going settles before the next check.
+        await new Promise(setImmediate);
+        if (done) break;
+        assert.ok(sent.length > 0, 'the client waits for nothing the browser holds');
+        const next = sent.shift();
+        now = Math.max(now, next.due);
+        answer(next);
+        sendHeld();
+      }
+      const result = await settled;
+      if (result.status === 'rejected') throw result.reason;
+      return result.value;
+    } finally {
+      Date.now = realNow;
+    }
+  };
+  return { fetch, run, answered };
+}
+
+test('many face requests at once all arrive before their signatures expire', async () => {
+  const names = Array.from({ length: 48 }, (_, i) => `Face-${i}`);
+  const faces = Object.fromEntries(names.map((name) => [name, `bytes of ${name}`]));
+  // Every request takes the service 5 s: with six at a time, the eighth batch of 48 requests
+  // sent at once reaches it 40 s after they were signed.
+  const browser = congestedBrowser(fakeService(KEY, {}, faces), () => 5);
+  const texts = await browser.run(async () => {
+    const client = await connect({ key: KEY, fetch: browser.fetch, crypto: promptCrypto });
+    const bytes = await Promise.all(names.map((name) => client.face(name)));
+    return bytes.map((buffer) => new TextDecoder().decode(buffer));
+  });
+  assert.deepEqual(texts, Object.values(faces));
+  const faceRequests = browser.answered.filter((r) => r.url.pathname === '/font/face');
+  assert.equal(faceRequests.length, names.length, 'no request needed a second try');
+});
+
+test('a refusal that may be for the age of the signature is tried once more, signed afresh', async (t) => {
+  const timeWrongOnce = (service) => {
+    let refused = false;
+    return (url) => {
+      if (url.pathname !== '/font/face' || refused) return service(url);
+      refused = true;
+      return refusal('time wrong');
+    };
+  };
+  const cases = [
+    { name: 'the first try waited too long', lateTries: 1, tries: 2 },
+    { name: 'every try waits too long', lateTries: 2, kind: 'expired', tries: 2 },
+    {
+      name: 'a face the service does not have, answered at once',
+      ps: 'Missing',
+      kind: 'not-found',
+      tries: 1,
+    },
+    {
+      name: 'a face the service does not have, answered late',
+      ps: 'Missing',
+      lateTries: 2,
+      kind: 'expired',
+      tries: 2,
+    },
+    {
+      name: 'a fetch that shows refusals: time wrong once',
+      readable: true,
+      wrap: timeWrongOnce,
+      tries: 2,
+    },
+    {
+      name: 'a fetch that shows refusals: a face the service does not have',
+      readable: true,
+      ps: 'Missing',
+      kind: 'not-found',
+      tries: 1,
+    },
+    {
+      name: 'a fetch that shows refusals: the key changed',
+      readable: true,
+      rekey: true,
+      kind: 'refused',
+      tries: 1,
+    },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      let service = fakeService(KEY, {}, { Present: 'bytes' });
+      if (c.wrap) service = c.wrap(service);
+      let lateTries = c.lateTries ?? 0;
+      // The face route's first lateTries requests reach the service 20 s after they were
+      // sent, everything else (the 'no-cors' probes too) at once.
+      const delay = (url, mode) => {
+        const late = url.pathname === '/font/face' && mode === 'cors' && lateTries > 0;
+        if (late) lateTries -= 1;
+        return late ? 20 : 0;
+      };
+      const browser = congestedBrowser((url) => service(url), delay, { readable: c.readable });
+      const outcome = await browser.run(async () => {
+        const client = await connect({ key: KEY, fetch: browser.fetch, crypto: promptCrypto });
+        if (c.rekey) service = fakeService(OTHER_KEY, {}, { Present: 'bytes' });
+        try {
+          return new TextDecoder().decode(await client.face(c.ps ?? 'Present'));
+        } catch (error) {
+          return error;
+        }
+      });
+      if (c.kind) {
+        assert.ok(outcome instanceof VletError, `not a VletError: ${outcome}`);
+        assert.equal(outcome.kind, c.kind);
+      } else {
+        assert.equal(outcome, 'bytes');
+      }
+      const tries = browser.answered.filter(
+        (r) => r.url.pathname === '/font/face' && r.mode === 'cors',
+      );
+      assert.equal(tries.length, c.tries);
+      const signatures = new Set(tries.map((r) => r.url.searchParams.get('s')));
+      assert.equal(signatures.size, tries.length, 'a second try is signed afresh');
     });
   }
 });
