@@ -32,12 +32,19 @@ function describeFailure(error) {
   if (!(error instanceof VletError)) return ['error', `Something went wrong: ${error.message}`];
   switch (error.kind) {
     case 'not-running':
+      return ['not-running', 'vlet is not running on this computer.'];
+    case 'blocked':
+      return ['blocked', `The browser blocked this page: ${error.message}.`];
+    case 'other-program':
       return [
-        'not-running',
-        'vlet is not running on this computer (or this browser may not reach it).',
+        'other-program',
+        `vlet is not running, or not with this key: ${error.message}. Stop that program, or ` +
+          'start vlet before it.',
       ];
     case 'refused':
       return ['refused', 'vlet refused the request: wrong key or clock.'];
+    case 'expired':
+      return ['expired', `${error.message}: vlet or this computer is very busy; try again.`];
     case 'not-found':
       return ['not-found', `${error.message}: it may have been removed since the list was read.`];
     case 'bad-font':
