@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Drives the demo page in headless Chromium against the real service: the page, served from
 another origin, lists the fixture families, draws a face in that face, downloads a file, and
-names each failure a page can meet (file gone, malformed or wrong key, service stopped). Leaves a
-screenshot of the listed fonts in the output folder.
+names each failure a page can meet (file gone, malformed or wrong key, service stopped, the
+browser blocking a public page). It also finds the service on its second port past a program
+that holds the first and never answers. Leaves a screenshot of the listed fonts in the output
+folder.
 
     /usr/bin/python3 demo_browser_test.py VLET_EXECUTABLE CLIENT_DIR FONTS_DIR OUTPUT_DIR
 
@@ -33,6 +35,8 @@ CHROMEDRIVER = "/usr/bin/chromedriver"
 KEY = "00112233445566778899aabbccddeeff"
 WRONG_KEY = "ffeeddccbbaa99887766554433221100"
 SERVICE_PORT = 31248
+# Where the service goes when another program holds SERVICE_PORT.
+SECOND_SERVICE_PORT = 32496
 # How long a step may take before the test gives up on it; never a measure of speed.
 PATIENCE = 30
 
@@ -108,8 +112,9 @@ def install_fonts(root, fonts_dir):
 class ServiceProcess:
     """The built service in its own working directory, with the test key and font folders."""
 
-    def __init__(self, executable, root):
-        work = root / "work"
+    def __init__(self, executable, root, port=SERVICE_PORT):
+        self.port = port
+        work = root / f"work-{port}"
         work.mkdir()
         env = {"PATH": "/usr/bin:/bin", "HOME": str(root), "VLET_SIGN_KEY": KEY,
                "windir": str(root / "windows"), "localappdata": str(root / "local")}
@@ -124,11 +129,11 @@ class ServiceProcess:
             check(self.process.poll() is None,
                   f"the service ended with status {self.process.returncode}")
             try:
-                socket.create_connection(("127.0.0.1", SERVICE_PORT), timeout=1).close()
+                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
                 return
             except OSError:
                 time.sleep(0.05)
-        raise Failure(f"the service does not listen on port {SERVICE_PORT}")
+        raise Failure(f"the service does not listen on port {self.port}")
 
     def stop(self):
         if self.process.poll() is None:
@@ -162,10 +167,27 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-class Browser:
-    """Headless Chromium through chromedriver, with a profile of its own."""
+class SilentProgram:
+    """Listens on a port and never accepts: the system completes each connection, and no
+    answer ever comes."""
 
-    def __init__(self, root):
+    def __init__(self, port):
+        self.socket = socket.socket()
+        # The stopped service's connections may still linger on the port.
+        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.socket.bind(("127.0.0.1", port))
+        self.socket.listen(16)
+
+    def stop(self):
+        self.socket.close()
+
+
+class Browser:
+    """Headless Chromium through chromedriver, with a profile of its own. Pages from
+    public_origins count as pages from the public web, which must ask before they reach this
+    computer."""
+
+    def __init__(self, root, public_origins=()):
         self.profile = root / "chromium-profile"
         self.profile.mkdir()
         options = webdriver.ChromeOptions()
@@ -178,6 +200,10 @@ class Browser:
                      "--disable-dev-shm-usage", "--window-size=1200,1400",
                      f"--user-data-dir={self.profile}"):
             options.add_argument(flag)
+        if public_origins:
+            spaces = ",".join(f"{urllib.parse.urlsplit(origin).netloc}=public"
+                              for origin in public_origins)
+            options.add_argument(f"--ip-address-space-overrides={spaces}")
         # chromedriver gets a session of its own, so its group holds every browser process.
         self.service = Service(CHROMEDRIVER, port=free_port(),
                                popen_kw={"start_new_session": True})
@@ -364,6 +390,33 @@ def check_failures(driver, page, service, system_fonts):
               f"{what}: the page says {status!r} ({status_kind(driver)})")
 
 
+def check_blocked(driver, public_origin):
+    """A public page whose user said no to this computer is told so, not that vlet is gone."""
+    driver.execute_cdp_cmd("Browser.setPermission", {
+        "permission": {"name": "loopback-network"}, "setting": "denied",
+        "origin": public_origin})
+    open_page(driver, f"{public_origin}/demo/index.html", KEY)
+    wait_for(driver, lambda d: status_kind(d) not in ("idle", "connecting"), "the blocked page")
+    status = driver.find_element(By.ID, "status").text
+    check(status_kind(driver) == "blocked" and status.startswith("The browser blocked this page"),
+          f"a blocked page says {status!r} ({status_kind(driver)})")
+
+
+def check_past_silent_program(driver, page, executable, root, started):
+    """A program holds the first port and never answers; the service took the second."""
+    silent = SilentProgram(SERVICE_PORT)
+    started.append(silent)
+    service = ServiceProcess(executable, root, SECOND_SERVICE_PORT)
+    started.append(service)
+    service.wait_until_listening()
+    open_page(driver, page, KEY)
+    wait_for(driver, lambda d: status_kind(d) not in ("idle", "connecting"),
+             "connecting past a program that never answers")
+    status = driver.find_element(By.ID, "status").text
+    check(status_kind(driver) == "connected" and f"on port {SECOND_SERVICE_PORT}" in status,
+          f"past a program that never answers, the page says {status!r}")
+
+
 def run(executable, client_dir, fonts_dir, output_dir, root):
     system_fonts, _ = install_fonts(root, fonts_dir)
     downloads = root / "downloads"
@@ -375,7 +428,9 @@ def run(executable, client_dir, fonts_dir, output_dir, root):
         service.wait_until_listening()
         static = StaticServer(client_dir)
         started.append(static)
-        browser = Browser(root)
+        public_static = StaticServer(client_dir)
+        started.append(public_static)
+        browser = Browser(root, public_origins=[public_static.origin])
         started.append(browser)
         driver = browser.driver
         page = f"{static.origin}/demo/index.html"
@@ -386,7 +441,10 @@ def run(executable, client_dir, fonts_dir, output_dir, root):
             driver.execute_script("window.scrollTo(0, 0)")
             driver.save_screenshot(str(output_dir / "demo.png"))
             check_download(driver, downloads, system_fonts)
+            check_blocked(driver, public_static.origin)
+            check_listing(driver, page)
             check_failures(driver, page, service, system_fonts)
+            check_past_silent_program(driver, page, executable, root, started)
         except Exception:
             driver.save_screenshot(str(output_dir / "demo-failure.png"))
             raise
