@@ -21,13 +21,28 @@ export interface FontRecord {
   Path: string;
 }
 
-export type VletErrorKind = 'not-running' | 'refused' | 'not-found' | 'bad-font';
+export type VletErrorKind =
+  | 'not-running'
+  | 'blocked'
+  | 'other-program'
+  | 'refused'
+  | 'expired'
+  | 'not-found'
+  | 'bad-font';
 
 /**
  * What went wrong, as far as a page can tell:
- * - `not-running`: nothing answers on any of the service's ports (or the browser blocked them);
- * - `refused`: the service answered but turned the request down: wrong key or clock;
- * - `not-found`: the service has no font file or face by that name;
+ * - `not-running`: nothing answers on any of the service's ports;
+ * - `blocked`: nothing answers, and the browser says it denies this page the loopback
+ *   network (a public page the user did not allow to reach this computer);
+ * - `other-program`: programs hold the ports, but none proves it is vlet with this key
+ *   ("another program answers on 31248"), or one never answers in time;
+ * - `refused`: the service answered but turned the request down: wrong key or clock (or a
+ *   program that hides its answers holds the port);
+ * - `expired`: the request reached the service only after its signature had expired, twice
+ *   (the second time signed afresh): the service or the computer is very busy;
+ * - `not-found`: the service has no font file or face by that name (the key was checked
+ *   again to tell this from `refused`);
  * - `bad-font`: the browser could not use the file the service sent.
  */
 export class VletError extends Error {
@@ -45,6 +60,12 @@ export interface ConnectOptions {
   fetch?: (input: string, init?: RequestInit) => Promise<Response>;
   /** Stands in for the global crypto (needs getRandomValues and subtle). */
   crypto?: Pick<Crypto, 'getRandomValues' | 'subtle'>;
+  /** Stands in for navigator.permissions; asked only when nothing answers on any port. */
+  permissions?: Pick<Permissions, 'query'>;
+  /** How long one port may take to answer while the service is looked for; 2000 ms. */
+  portTimeout?: number;
+  /** How long the whole search may take; 10000 ms. */
+  searchTimeout?: number;
 }
 
 /** Descriptors for a FontFace of one record: weight, style and stretch (as a percentage). */
@@ -53,12 +74,19 @@ export function faceDescriptors(record: FontRecord): Required<
 >;
 
 /**
- * Finds the service on the first of the ports that answers with this key.
- * Rejects with a TypeError for a malformed key, with a VletError of kind `not-running` or
- * `refused` otherwise.
+ * Finds the service on the first of the ports where it proves it holds this key: each port is
+ * asked for an HMAC of its number and a fresh random nonce (`/font/hello`) before anything
+ * else is sent there. Rejects with a TypeError for a malformed key, with a VletError of kind
+ * `not-running`, `blocked`, `other-program` or `refused` otherwise.
  */
 export function connect(options: ConnectOptions): Promise<VletClient>;
 
+/**
+ * A connection to the service. Every request is signed right before it is sent, and at most
+ * four are in flight at a time (the others wait their turn in the client), so that none waits
+ * in the browser until its signature expires. A request refused when its signature may have
+ * expired is sent once more, signed afresh; when that fails too, the error is `expired`.
+ */
 export class VletClient {
   private constructor();
   /** The port the service answered on. */
@@ -67,7 +95,10 @@ export class VletClient {
   readonly version: string;
   /** The installed faces, read afresh on every call. */
   list(): Promise<FontRecord[]>;
-  /** The bytes of one font file, by its FileName or Path; `not-found` when there is none. */
+  /**
+   * The bytes of one font file, by its FileName or Path; `not-found` when there is none,
+   * `refused` when the key or the clock no longer passes.
+   */
   file(name: string): Promise<ArrayBuffer>;
   /**
    * The bytes of one face as a font file of its own, by its PostScript name from the list; a

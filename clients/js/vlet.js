@@ -324,7 +324,8 @@ async function makeSigner(key, crypto) {
   );
   const encoder = new TextEncoder();
   const mac = async (message) => {
-    return toHex(new Uint8Array(await crypto.subtle.sign('HMAC', hmacKey, encoder.encode(message))));
+    const digest = await crypto.subtle.sign('HMAC', hmacKey, encoder.encode(message));
+    return toHex(new Uint8Array(digest));
   };
   const sign = async (base, path, query) => {
     // The service counts time in seconds, not the milliseconds of Date.now().

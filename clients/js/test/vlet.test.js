@@ -126,7 +126,9 @@ async function rejection(promise) {
 const [P1, P2, P3, P4, P5] = DEFAULT_PORTS;
 
 // The guard ends a test that hangs, as the search without time limits did.
-test('connect tries the ports in order and says why it found no service', { timeout: 20000 }, async (t) => {
+const HANG_GUARD = { timeout: 20000 };
+
+test('connect tries the ports in order and says why it found no service', HANG_GUARD, async (t) => {
   const cases = [
     {
       name: 'service on the first port',
@@ -516,7 +518,7 @@ test('many face requests at once all arrive before their signatures expire', asy
   assert.equal(faceRequests.length, names.length, 'no request needed a second try');
 });
 
-test('a refusal that may be for the age of the signature is tried once more, signed afresh', async (t) => {
+test('a refusal that may be for the age of its signature is tried once more', async (t) => {
   const timeWrongOnce = (service) => {
     let refused = false;
     return (url) => {
