@@ -107,8 +107,9 @@ async function probePort({ base, port, signer, send, crypto, limit }) {
   const proof = await readText(hello.response);
   if (proof !== (await signer.mac(`vlet hello ${port} ${nonce}`))) return { outcome: 'others' };
   const version = await exchange(send, await signer.sign(base, '/font/version', {}), limit);
-  if (version.response?.ok) return { version: await readVersion(version.response) };
-  return { outcome: 'refused' };
+  if (!version.response?.ok) return { outcome: 'refused' };
+  const text = await readVersion(version.response);
+  return text === undefined ? { outcome: 'others' } : { version: text };
 }
 
 // A port whose answer the browser hid: a refusal if anything answers there at all.
@@ -121,8 +122,14 @@ async function unreadableOutcome(send, signer, base, limit) {
 
 // The error for a search that found no service, from what the ports did.
 async function searchFailure({ refused, others, silent }, permissions) {
+  // A browser hides a refusal of the service and any other program's answer alike, so a
+  // refusal names the ports where it may have been another program.
   if (refused.length > 0) {
-    return new VletError('refused', 'vlet refused the request: wrong key or clock');
+    return new VletError(
+      'refused',
+      'vlet refused the request: wrong key or clock ' +
+        `(or another program answers on ${refused.join(', ')})`,
+    );
   }
   if (others.length > 0) {
     return new VletError('other-program', `another program answers on ${others[0]}`);

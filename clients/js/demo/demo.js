@@ -42,7 +42,7 @@ function describeFailure(error) {
           'start vlet before it.',
       ];
     case 'refused':
-      return ['refused', 'vlet refused the request: wrong key or clock.'];
+      return ['refused', `${error.message}.`];
     case 'expired':
       return ['expired', `${error.message}: vlet or this computer is very busy; try again.`];
     case 'not-found':

@@ -158,6 +158,7 @@ test('connect tries the ports in order and says why it found no service', HANG_G
       name: 'service with another key',
       listeners: { [P1]: fakeService(OTHER_KEY) },
       kind: 'refused',
+      message: `vlet refused the request: wrong key or clock (or another program answers on ${P1})`,
       tried: [P1, P2, P3, P4, P5],
     },
     {
