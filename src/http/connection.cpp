@@ -100,6 +100,8 @@ Connection::Connection(net::ip::tcp::socket socket, const RouteTable& routes,
   error_code ec;
   socket_.non_blocking(true, ec);
   nonBlocking_ = !ec;
+  const auto local = socket_.local_endpoint(ec);
+  if (!ec) localPort_ = local.port();
 }
 
 Connection::~Connection() { count_.fetch_sub(1, std::memory_order_relaxed); }
@@ -188,6 +190,7 @@ void Connection::onBody(error_code ec) {
 void Connection::route() {
   Dispatch found = dispatch(routes_, parser_->method(), parser_->target());
   if (found.route == nullptr) return respond(std::move(found.answer), found.closeAfter);
+  found.request.localPort = localPort_;
   if (found.route->work == Work::Blocking)
     return runBlocking(*found.route, std::move(found.request));
   answer(runHandler(*found.route, found.request, std::exchange(spareResponse(), Response())));

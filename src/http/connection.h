@@ -81,6 +81,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // both must outlive the write.
   std::optional<Response> response_;
   std::string head_;
+  // The port this connection was accepted on, handed to every request it carries.
+  std::uint16_t localPort_ = 0;
   bool nonBlocking_ = false;
   bool keepAlive_ = false;
   bool http10_ = false;

@@ -20,6 +20,8 @@ struct Request {
   std::string method;
   std::string path;      // percent-decoded
   std::string rawQuery;  // the text after '?', undecoded; empty when there is none
+  // The local port the request arrived on (0 when unknown), for answers bound to it.
+  std::uint16_t localPort = 0;
 };
 
 // A file to stream as the body: the server sends `size` bytes from the start of `file`.

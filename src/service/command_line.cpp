@@ -25,7 +25,8 @@ std::string usageText(const std::vector<std::string>& fontDirectories) {
       std::string(kListenHost) + ", on the first free port of " + portList() +
       ",\n"
       "and answers signed requests for the list of installed fonts (/font/list), the bytes\n"
-      "of one font file (/font/file?fn=NAME) and its version (/font/version).\n"
+      "of one font file (/font/file?fn=NAME) and its version (/font/version); to clients,\n"
+      "it proves that it holds the key for the port they ask (/font/hello?n=NONCE).\n"
       "\n"
       "It keeps its lock file " +
       kLockFileName + " and its key file " + std::string(kSignKeyFile) +

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "service/testing/route_answers.h"
+#include "signature/signature_digest.h"
 
 namespace vlet {
 namespace {
@@ -26,6 +27,37 @@ TEST(Handlers, VersionIsAJsonStringWithTheCommonHeaders) {
   EXPECT_EQ(response.status, 200u);
   EXPECT_EQ(response.body, "\"v1.0.2\"");
   EXPECT_EQ(response.headers, commonHeadersThen("application/json;charset=UTF-8"));
+}
+
+http::Request arrivedOn(http::Request request, std::uint16_t port) {
+  request.localPort = port;
+  return request;
+}
+
+// The proof names the port the request arrived on: a program on another port that passes
+// the question on to the service gets the service's port's proof back, not its own.
+TEST(Handlers, HelloProvesTheKeyForThePortItArrivedOn) {
+  struct Case {
+    const char* name;
+    std::uint16_t port;
+    std::string query;  // after the signature's parameters
+    std::string provedText;
+  };
+  const std::string longest(256, 'n');
+  const Case cases[] = {
+      {"first port", 31248, "&n=0123abcd", "vlet hello 31248 0123abcd"},
+      {"second port", 32496, "&n=0123abcd", "vlet hello 32496 0123abcd"},
+      {"decoded nonce", 31248, "&n=a%20b+c", "vlet hello 31248 a b c"},
+      {"longest nonce", 49968, "&n=" + longest, "vlet hello 49968 " + longest},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    http::Response response = routeAnswer(arrivedOn(signedRequest("/font/hello", c.query), c.port));
+    EXPECT_EQ(response.status, 200u);
+    EXPECT_EQ(response.body,
+              "\"" + computeSignature(c.provedText, testing_support::kFixedKey) + "\"");
+    EXPECT_EQ(response.headers, commonHeadersThen("application/json;charset=UTF-8"));
+  }
 }
 
 TEST(Handlers, FailuresUseTheErrorFormOnly) {
@@ -56,6 +88,16 @@ TEST(Handlers, FailuresUseTheErrorFormOnly) {
                                                          testing_support::kFixedNow)},
        "sign wrong\n"},
       {"face without ps", signedRequest("/font/face"), "face name can not be empty\n"},
+      {"hello unsigned", {"GET", "/font/hello", "n=abc"}, "time wrong\n"},
+      {"hello signed for the version route",
+       {"GET", "/font/hello",
+        "n=abc&" + testing_support::signedQuery("/font/version", testing_support::kFixedKey,
+                                                testing_support::kFixedNow)},
+       "sign wrong\n"},
+      {"hello without n", signedRequest("/font/hello"), "nonce can not be empty\n"},
+      {"hello with empty n", signedRequest("/font/hello", "&n="), "nonce can not be empty\n"},
+      {"hello with too long n", signedRequest("/font/hello", "&n=" + std::string(257, 'n')),
+       "nonce longer than 256 bytes\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include "service/face_handler.h"
 #include "service/file_handler.h"
+#include "service/hello_handler.h"
 #include "service/list_handler.h"
 #include "service/response_forms.h"
 #include "service/version_handler.h"
@@ -26,6 +27,11 @@ http::RouteTable makeRoutes(const SignContext& signing) {
   routes.add("/font/file", bind(getFontFile), Work::Blocking);
   routes.add("/font/face", bind(getFontFace), Work::Blocking);
   routes.add("/font/version", bind(getVersion), Work::Quick);
+  routes.add("/font/hello",
+             bind([&signing](http::Response& response, const http::Request& request) {
+               proveHello(response, request, signing.key);
+             }),
+             Work::Quick);
   return routes;
 }
 

@@ -1,4 +1,4 @@
-// The service's route table: the four endpoints and nothing else (no diagnostic pages,
+// The service's route table: the five endpoints and nothing else (no diagnostic pages,
 // which would answer any local page without a signature).
 #pragma once
 
