@@ -91,7 +91,8 @@ export async function connect({
   throw await searchFailure(found, permissions);
 }
 
-// Asks one port for the service's proof and then for its version. Resolves to { version } when
+// Asks one port for the service's proof (a JSON string: the hex HMAC of "vlet hello PORT
+// NONCE") and then for its version. Resolves to { version } when
 // the service proved itself, else to { outcome } with outcome one of 'refused' (something
 // answered without cross-origin headers), 'others' (an answer that proves nothing), 'silent'
 // (no answer within the time limit) or 'absent' (nothing listens).
@@ -104,11 +105,11 @@ async function probePort({ base, port, signer, send, crypto, limit }) {
     const text = await readText(hello.response);
     return { outcome: REFUSAL_TEXTS.has(text) ? 'refused' : 'others' };
   }
-  const proof = await readText(hello.response);
+  const proof = await readJsonString(hello.response);
   if (proof !== (await signer.mac(`vlet hello ${port} ${nonce}`))) return { outcome: 'others' };
   const version = await exchange(send, await signer.sign(base, '/font/version', {}), limit);
   if (!version.response?.ok) return { outcome: 'refused' };
-  const text = await readVersion(version.response);
+  const text = await readJsonString(version.response);
   return text === undefined ? { outcome: 'others' } : { version: text };
 }
 
@@ -412,8 +413,9 @@ async function readText(response) {
   }
 }
 
-// The service's version text, or undefined when the answer is not a JSON string.
-async function readVersion(response) {
+// The text of an answer that is a JSON string (the version, the proof), or undefined when it
+// is anything else.
+async function readJsonString(response) {
   try {
     const version = await response.json();
     return typeof version === 'string' ? version : undefined;

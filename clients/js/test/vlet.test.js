@@ -29,7 +29,8 @@ function fakeService(key, files = {}, faces = {}) {
       .digest('hex');
     if (query.get('s') !== expected) return refusal('sign wrong');
     if (url.pathname === '/font/hello') {
-      return { status: 200, cors: true, body: helloProof(key, url.port, query.get('n')) };
+      const proof = helloProof(key, url.port, query.get('n'));
+      return { status: 200, cors: true, body: JSON.stringify(proof) };
     }
     if (url.pathname === '/font/version') return { status: 200, cors: true, body: '"v1.0.2"' };
     if (url.pathname === '/font/list') {
