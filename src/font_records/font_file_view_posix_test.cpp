@@ -210,6 +210,7 @@ class PartReadingTest : public testing::Test {
     ASSERT_TRUE(check) << check.error().text;
     EXPECT_EQ(check->withZeros, check->whole);
     EXPECT_EQ(check->withOnes, check->whole);
+    EXPECT_EQ(check->withLeftovers, check->whole);
   }
 
   fs::path dir_;
@@ -231,6 +232,7 @@ TEST_F(PartReadingTest, SpreadOutFontsLeaveOutlinesAndMetricsUnread) {
     ASSERT_TRUE(check) << check.error().text;
     EXPECT_EQ(check->withZeros, check->whole);
     EXPECT_EQ(check->withOnes, check->whole);
+    EXPECT_EQ(check->withLeftovers, check->whole);
     EXPECT_TRUE(check->whole.starts_with("ok\n")) << check->whole;
     // Only the directory and the tables opening reads, with what follows each.
     EXPECT_LT(check->bytesRead, 16 * 1024u) << name;
@@ -331,6 +333,7 @@ TEST_F(PartReadingTest, CffTablesWithShortRecordsReadAsWhole) {
       ASSERT_TRUE(check) << check.error().text;
       EXPECT_EQ(check->withZeros, check->whole) << name;
       EXPECT_EQ(check->withOnes, check->whole) << name;
+      EXPECT_EQ(check->withLeftovers, check->whole) << name;
       if (c.claimedLength == 0) {
         EXPECT_TRUE(check->whole.starts_with("ok\n")) << "no face: " << check->whole;
       }
