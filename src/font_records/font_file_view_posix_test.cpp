@@ -107,8 +107,8 @@ std::string cffTopDictMoved(const std::string& dict, std::int32_t shift,
     const std::size_t b0 = byteAt(dict, at);
     if (b0 <= 21) {
       const std::size_t op = b0 == 12 ? 1200 + byteAt(dict, at + 1) : b0;
-      const bool offsetOperand = op == 15 || op == 16 || op == 17 || op == 18 || op == 1236 ||
-                                 op == 1237;
+      const bool offsetOperand =
+          op == 15 || op == 16 || op == 17 || op == 18 || op == 1236 || op == 1237;
       for (std::size_t i = 0; i < operands.size(); ++i) {
         auto& [raw, value] = operands[i];
         // Charsets 0 to 2 and encodings 0 and 1 are predefined, no offsets; of Private's two
@@ -168,14 +168,13 @@ std::string withCffDataMovedOn(const std::string& font, std::size_t gap,
   const std::size_t dictBegin = topDicts + 3 + 2 * byteAt(cff, topDicts + 2);
   const std::string dict = cff.substr(dictBegin, strings - dictBegin);
   const std::size_t movedDictSize = cffTopDictMoved(dict, 0, 0).size();
-  const auto shift =
-      static_cast<std::int32_t>(gap + (7 + movedDictSize) - (strings - topDicts));
+  const auto shift = static_cast<std::int32_t>(gap + (7 + movedDictSize) - (strings - topDicts));
   std::string rewritten = font;
   rewritten.append((4 - rewritten.size() % 4) % 4, '\0');
-  const std::int32_t charsetShift =
-      charsetLeftBehind ? static_cast<std::int32_t>(be32(font, record + 8)) -
-                              static_cast<std::int32_t>(rewritten.size())
-                        : shift;
+  const std::int32_t charsetShift = charsetLeftBehind
+                                        ? static_cast<std::int32_t>(be32(font, record + 8)) -
+                                              static_cast<std::int32_t>(rewritten.size())
+                                        : shift;
   const std::string movedDict = cffTopDictMoved(dict, shift, charsetShift);
   std::string index("\x00\x01\x02\x00\x01\x00\x00", 7);
   index[5] = static_cast<char>((movedDict.size() + 1) >> 8);
@@ -328,7 +327,8 @@ TEST_F(PartReadingTest, CffTablesWithShortRecordsReadAsWhole) {
     const std::string spread = spreadOut(readFixture(name));
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
-      const std::string font = withCffDataMovedOn(spread, kGap, c.claimedLength, c.charsetLeftBehind);
+      const std::string font =
+          withCffDataMovedOn(spread, kGap, c.claimedLength, c.charsetLeftBehind);
       auto check = checkPartReading(write(name, font));
       ASSERT_TRUE(check) << check.error().text;
       EXPECT_EQ(check->withZeros, check->whole) << name;

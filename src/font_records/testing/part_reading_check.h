@@ -23,9 +23,7 @@ struct PartReadingCheck {
   std::uint64_t bytesRead = 0;
   std::uint64_t size = 0;
 
-  bool same() const {
-    return withZeros == whole && withOnes == whole && withLeftovers == whole;
-  }
+  bool same() const { return withZeros == whole && withOnes == whole && withLeftovers == whole; }
 };
 
 // Reads the font file at path in both ways through our font library. Fails when the file
