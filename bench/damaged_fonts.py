@@ -6,8 +6,9 @@
 
 For each single font (a collection's first face is damaged through the collection): truncated
 at every sixteenth of its size and at the start and middle of every table; every table in turn
-running past the end, starting past the end, missing (its tag changed), zeroed and filled with
-0xFF; the version tag replaced by other sfnt kinds and by WOFF's; and the table count set to 0,
+running past the end, starting past the end, claiming a byte and each quarter of its length
+(what it holds past that stays, as readers may follow offsets into it), missing (its tag
+changed), zeroed and filled with 0xFF; the version tag replaced by other sfnt kinds and by WOFF's; and the table count set to 0,
 1 and 65,535. Files are named N-FONT-DAMAGE.ttf, N the font's place among the arguments. Prints the number of files written."""
 
 import struct
@@ -48,6 +49,12 @@ def variants(font):
         damaged = bytearray(font)
         struct.pack_into(">I", damaged, record + 8, size + 64)
         yield f"{name}-starts-past-end", bytes(damaged)
+        for label, short in (("1", 1), ("q1", length // 4), ("q2", length // 2),
+                             ("q3", length * 3 // 4)):
+            if 0 < short < length:
+                damaged = bytearray(font)
+                struct.pack_into(">I", damaged, record + 12, short)
+                yield f"{name}-short-{label}", bytes(damaged)
         damaged = bytearray(font)
         damaged[record:record + 4] = b"zzzz"
         yield f"no-{name}", bytes(damaged)

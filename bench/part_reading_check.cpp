@@ -49,9 +49,11 @@ int main(int argc, char** argv) {
     refused += !check->whole.starts_with("ok");
     if (check->same()) continue;
     ++differing;
-    std::printf("DIFFERS: %s\n-- whole:\n%s\n-- parts, zeros:\n%s\n-- parts, ones:\n%s\n",
-                path.c_str(), check->whole.c_str(), check->withZeros.c_str(),
-                check->withOnes.c_str());
+    std::printf(
+        "DIFFERS: %s\n-- whole:\n%s\n-- parts, zeros:\n%s\n-- parts, ones:\n%s\n"
+        "-- parts, leftovers:\n%s\n",
+        path.c_str(), check->whole.c_str(), check->withZeros.c_str(), check->withOnes.c_str(),
+        check->withLeftovers.c_str());
   }
   std::printf(
       "%zu files (%llu refused by our font library), %llu faces: %llu differ, %llu unreadable; "

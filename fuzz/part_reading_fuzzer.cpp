@@ -1,6 +1,6 @@
 // Any bytes as a font file, read as the list reads it, by the parts that opening its faces
 // reads, and read whole: both must give the same outcome (the same faces with the same records,
-// or the same error), whatever the bytes left unread hold.
+// or the same error), whatever the bytes left unread hold: zeros, 0xFF or another font's.
 #include <unistd.h>
 
 #include <cstdint>
@@ -38,5 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vlet::fuzz::check(check->withOnes == check->whole,
                     "reading by parts, the rest 0xFF, gives what reading whole gives",
                     check->whole + "\n---\n" + check->withOnes);
+  vlet::fuzz::check(check->withLeftovers == check->whole,
+                    "reading by parts, the rest another font's leftovers, gives what reading "
+                    "whole gives",
+                    check->whole + "\n---\n" + check->withLeftovers);
   return 0;
 }

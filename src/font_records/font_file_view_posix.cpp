@@ -34,6 +34,12 @@ constexpr std::array kTablesLeftUnread{
     sfntTag("GPOS"), sfntTag("GDEF"), sfntTag("BASE"), sfntTag("JSTF"),
     sfntTag("MATH"), sfntTag("DSIG"), sfntTag("fpgm"), sfntTag("prep")};
 
+// FreeType follows the offsets inside a CFF table (to the charset, the CharStrings, the Private
+// DICT, the Font DICTs) wherever they point, not only within the length its record claims, and
+// takes them as signed: a damaged table sends it anywhere in the file. A font holding one is read
+// whole, which its outlines, in that table, mostly are anyway.
+constexpr std::array kTablesFollowedAnywhere{sfntTag("CFF "), sfntTag("CFF2")};
+
 // Of 'post', opening reads the 32-byte header; the glyph names after it, often the largest
 // table FreeType would otherwise read, only when a glyph's name is asked for.
 constexpr std::uint32_t kPostTag = sfntTag("post");
@@ -195,6 +201,8 @@ Result<void> readPartsFreeTypeOpens(const File& file, std::span<std::byte> layou
       const auto offset = readU32(font, record + 8);
       const auto length = readU32(font, record + 12);
       if (!tag || !offset || !length) break;
+      if (std::ranges::find(kTablesFollowedAnywhere, *tag) != kTablesFollowedAnywhere.end())
+        return reader.read({{0, size}});
       if (std::ranges::find(kTablesLeftUnread, *tag) != kTablesLeftUnread.end()) continue;
       const std::uint64_t read = *tag == kPostTag ? kPostHeaderSize : *length;
       parts.push_back({*offset, *offset + read + kReadPast});

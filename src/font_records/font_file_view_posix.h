@@ -1,9 +1,9 @@
 // Reading of a font file only what FreeType reads when it opens every face of it from memory,
 // into a buffer laid out like the file. A face's record needs a few kilobytes of a font ('name',
-// 'OS/2', 'head', for CFF fonts the start of 'CFF '), and opening a face reads little more
-// (the table directory, 'cmap', 'maxp', 'hhea', 'post', 'kern' and such), while outlines,
-// metrics and layout tables, most of a font's bytes, are only located. Reading the rest would
-// copy them for nothing.
+// 'OS/2', 'head'), and opening a TrueType face reads little more (the table directory, 'cmap',
+// 'maxp', 'hhea', 'post', 'kern' and such), while outlines, metrics and layout tables, most of
+// a font's bytes, are only located. Reading the rest would copy them for nothing. A CFF font's
+// outlines are in the table whose offsets opening follows, so such a font is read whole.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +20,8 @@ namespace vlet::records {
 // and signatures, each with a few hundred bytes after it for readers that trust a damaged
 // length. Parts close to each other are read in one call. The other bytes of layout are left
 // as they were. A file that does not begin as a TrueType, OpenType or collection file does,
-// or whose directories claim more records than its bytes justify, is read whole. Fails with
+// whose directories claim more records than its bytes justify, or that has a 'CFF ' or 'CFF2'
+// table (whose offsets FreeType follows anywhere in the file), is read whole. Fails with
 // the cause, "the file changed while it was read" when it ends before its size.
 [[nodiscard]] Result<void> readPartsFreeTypeOpens(const File& file, std::span<std::byte> layout);
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/file.h"
@@ -73,6 +74,120 @@ std::string spreadOut(const std::string& font) {
   return spread;
 }
 
+// CFF's INDEX and DICT encodings (Adobe Technical Note #5176), as far as the test fonts use them.
+std::size_t byteAt(const std::string& bytes, std::size_t at) {
+  return static_cast<unsigned char>(bytes.at(at));
+}
+
+// Where the INDEX that starts at `at` ends.
+std::size_t cffIndexEnd(const std::string& cff, std::size_t at) {
+  const std::size_t count = byteAt(cff, at) << 8 | byteAt(cff, at + 1);
+  if (count == 0) return at + 2;
+  const std::size_t offsetSize = byteAt(cff, at + 2);
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < offsetSize; ++i)
+    last = last << 8 | byteAt(cff, at + 3 + count * offsetSize + i);
+  return at + 3 + (count + 1) * offsetSize + last - 1;
+}
+
+// A DICT operand as a 3-byte integer, the one encoding of the offsets here that has the same
+// length for every value and that FreeType takes as signed.
+std::string cffOffset(std::int32_t value) {
+  if (value < INT16_MIN || value > INT16_MAX) ADD_FAILURE() << "no 16-bit offset: " << value;
+  return {'\x1C', static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
+}
+
+// The Top DICT with every offset it holds (charset, Encoding, CharStrings, Private, FDArray,
+// FDSelect) moved by shift, but the charset's by charsetShift, each written as a 3-byte integer.
+std::string cffTopDictMoved(const std::string& dict, std::int32_t shift,
+                            std::int32_t charsetShift) {
+  std::string moved;
+  std::vector<std::pair<std::string, std::int32_t>> operands;
+  for (std::size_t at = 0; at < dict.size();) {
+    const std::size_t b0 = byteAt(dict, at);
+    if (b0 <= 21) {
+      const std::size_t op = b0 == 12 ? 1200 + byteAt(dict, at + 1) : b0;
+      const bool offsetOperand =
+          op == 15 || op == 16 || op == 17 || op == 18 || op == 1236 || op == 1237;
+      for (std::size_t i = 0; i < operands.size(); ++i) {
+        auto& [raw, value] = operands[i];
+        // Charsets 0 to 2 and encodings 0 and 1 are predefined, no offsets; of Private's two
+        // operands the second is the offset.
+        const bool predefined = (op == 15 && value <= 2) || (op == 16 && value <= 1);
+        const bool isOffset = offsetOperand && !predefined && (op != 18 || i == 1);
+        const std::int32_t by = op == 15 ? charsetShift : shift;
+        moved += isOffset ? cffOffset(value + by) : raw;
+      }
+      operands.clear();
+      const std::size_t length = b0 == 12 ? 2 : 1;
+      moved += dict.substr(at, length);
+      at += length;
+      continue;
+    }
+    std::size_t length = 1;
+    std::int32_t value = 0;
+    if (b0 >= 32 && b0 <= 246) {
+      value = static_cast<std::int32_t>(b0) - 139;
+    } else if (b0 >= 247 && b0 <= 250) {
+      length = 2;
+      value = static_cast<std::int32_t>((b0 - 247) * 256 + byteAt(dict, at + 1) + 108);
+    } else if (b0 >= 251 && b0 <= 254) {
+      length = 2;
+      value = -static_cast<std::int32_t>((b0 - 251) * 256 + byteAt(dict, at + 1) + 108);
+    } else if (b0 == 28) {
+      length = 3;
+      value = static_cast<std::int16_t>(byteAt(dict, at + 1) << 8 | byteAt(dict, at + 2));
+    } else if (b0 == 29) {
+      length = 5;
+      value = static_cast<std::int32_t>(be32(dict, at + 1));
+    } else if (b0 == 30) {
+      // A real number: nibbles up to the one that is 0xF.
+      while ((byteAt(dict, at + length - 1) & 0x0F) != 0x0F &&
+             (byteAt(dict, at + length - 1) & 0xF0) != 0xF0)
+        ++length;
+    }
+    operands.emplace_back(dict.substr(at, length), value);
+    at += length;
+  }
+  return moved;
+}
+
+// The single font with its 'CFF ' table rewritten so that what follows the INDEXes at its start
+// (charset, CharStrings, Private) lies gap bytes further on, appended at the end of the file,
+// and its record claiming claimedLength bytes (0: its real length). With charsetLeftBehind, the
+// Top DICT points at the charset where the table lay before, in bytes no record covers.
+std::string withCffDataMovedOn(const std::string& font, std::size_t gap,
+                               std::uint32_t claimedLength, bool charsetLeftBehind) {
+  const std::size_t record = recordOf(font, "CFF ");
+  const std::string cff = font.substr(be32(font, record + 8), be32(font, record + 12));
+  const std::size_t names = byteAt(cff, 2);
+  const std::size_t topDicts = cffIndexEnd(cff, names);
+  const std::size_t strings = cffIndexEnd(cff, topDicts);
+  const std::size_t data = cffIndexEnd(cff, cffIndexEnd(cff, strings));
+  // One Top DICT, after the INDEX's count, offset size and two offsets.
+  const std::size_t dictBegin = topDicts + 3 + 2 * byteAt(cff, topDicts + 2);
+  const std::string dict = cff.substr(dictBegin, strings - dictBegin);
+  const std::size_t movedDictSize = cffTopDictMoved(dict, 0, 0).size();
+  const auto shift = static_cast<std::int32_t>(gap + (7 + movedDictSize) - (strings - topDicts));
+  std::string rewritten = font;
+  rewritten.append((4 - rewritten.size() % 4) % 4, '\0');
+  const std::int32_t charsetShift = charsetLeftBehind
+                                        ? static_cast<std::int32_t>(be32(font, record + 8)) -
+                                              static_cast<std::int32_t>(rewritten.size())
+                                        : shift;
+  const std::string movedDict = cffTopDictMoved(dict, shift, charsetShift);
+  std::string index("\x00\x01\x02\x00\x01\x00\x00", 7);
+  index[5] = static_cast<char>((movedDict.size() + 1) >> 8);
+  index[6] = static_cast<char>((movedDict.size() + 1) & 0xFF);
+  const std::string moved = cff.substr(0, topDicts) + index + movedDict +
+                            cff.substr(strings, data - strings) + std::string(gap, '\0') +
+                            cff.substr(data);
+  putBe32(rewritten, record + 8, static_cast<std::uint32_t>(rewritten.size()));
+  putBe32(rewritten, record + 12,
+          claimedLength != 0 ? claimedLength : static_cast<std::uint32_t>(moved.size()));
+  return rewritten + moved;
+}
+
 class PartReadingTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -94,6 +209,7 @@ class PartReadingTest : public testing::Test {
     ASSERT_TRUE(check) << check.error().text;
     EXPECT_EQ(check->withZeros, check->whole);
     EXPECT_EQ(check->withOnes, check->whole);
+    EXPECT_EQ(check->withLeftovers, check->whole);
   }
 
   fs::path dir_;
@@ -108,27 +224,38 @@ TEST_F(PartReadingTest, EveryTestFontReadsAsWhole) {
 }
 
 TEST_F(PartReadingTest, SpreadOutFontsLeaveOutlinesAndMetricsUnread) {
-  for (const char* name : {"sans-regular.ttf", "serif-italic.otf", "no-os2.ttf"}) {
+  for (const char* name : {"sans-regular.ttf", "no-os2.ttf"}) {
     const std::string spread = spreadOut(readFixture(name));
     const std::string path = write(name, spread);
     auto check = checkPartReading(path);
     ASSERT_TRUE(check) << check.error().text;
     EXPECT_EQ(check->withZeros, check->whole);
     EXPECT_EQ(check->withOnes, check->whole);
+    EXPECT_EQ(check->withLeftovers, check->whole);
     EXPECT_TRUE(check->whole.starts_with("ok\n")) << check->whole;
     // Only the directory and the tables opening reads, with what follows each.
     EXPECT_LT(check->bytesRead, 16 * 1024u) << name;
     EXPECT_GT(check->size, 100 * 1024u) << name;
-    if (std::string(name).ends_with(".ttf")) {
-      const std::uint32_t glyphs = offsetOf(spread, "glyf");
-      std::vector<std::byte> layout(spread.size(), std::byte{0xAA});
-      auto file = File::openReadOnly(path);
-      ASSERT_TRUE(file);
-      ASSERT_TRUE(readPartsFreeTypeOpens(*file, layout));
-      EXPECT_EQ(layout[glyphs], std::byte{0xAA}) << "the outlines were read";
-      EXPECT_EQ(static_cast<char>(layout[offsetOf(spread, "name")]),
-                spread[offsetOf(spread, "name")]);
-    }
+    const std::uint32_t glyphs = offsetOf(spread, "glyf");
+    std::vector<std::byte> layout(spread.size(), std::byte{0xAA});
+    auto file = File::openReadOnly(path);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(readPartsFreeTypeOpens(*file, layout));
+    EXPECT_EQ(layout[glyphs], std::byte{0xAA}) << "the outlines were read";
+    EXPECT_EQ(static_cast<char>(layout[offsetOf(spread, "name")]),
+              spread[offsetOf(spread, "name")]);
+  }
+}
+
+// What FreeType reads of a CFF table depends on offsets inside it, so a font holding one is read
+// whole however far apart its tables lie.
+TEST_F(PartReadingTest, SpreadOutCffFontsAreReadWhole) {
+  for (const char* name : {"serif-italic.otf", "cff-no-postscript.otf"}) {
+    auto check = checkPartReading(write(name, spreadOut(readFixture(name))));
+    ASSERT_TRUE(check) << check.error().text;
+    EXPECT_TRUE(check->whole.starts_with("ok\n")) << check->whole;
+    EXPECT_EQ(check->withZeros, check->whole);
+    EXPECT_EQ(check->bytesRead, check->size) << name;
   }
 }
 
@@ -172,6 +299,45 @@ TEST_F(PartReadingTest, DamagedFontsAreAcceptedAndRefusedAsWhole) {
     std::string font = spread;
     damage.apply(font);
     expectSameAsWhole(damage.name, font);
+  }
+}
+
+// FreeType follows a CFF table's offsets wherever they point, not only within the length its
+// record claims; a record claiming too little must not leave to the filler what they point at.
+TEST_F(PartReadingTest, CffTablesWithShortRecordsReadAsWhole) {
+  // Far enough past the INDEXes at the table's start to lie past what its record claims, with
+  // the bytes read after it, and not to be read with them.
+  constexpr std::size_t kGap = 16 * 1024;
+  struct Case {
+    const char* name;
+    std::uint32_t claimedLength;  // 0: the table's real length
+    bool charsetLeftBehind = false;
+  };
+  const std::vector<Case> cases{
+      {"the real length", 0},
+      {"a byte", 1},
+      {"the header", 4},
+      {"the INDEXes at the start", 64},
+      {"half the table", (kGap + 100) / 2},
+      // A negative offset counts back from the table's start, here to bytes opening reads
+      // nothing else of.
+      {"the real length, the charset before the table", 0, true},
+  };
+  for (const char* name : {"serif-italic.otf", "cff-no-postscript.otf"}) {
+    const std::string spread = spreadOut(readFixture(name));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string font =
+          withCffDataMovedOn(spread, kGap, c.claimedLength, c.charsetLeftBehind);
+      auto check = checkPartReading(write(name, font));
+      ASSERT_TRUE(check) << check.error().text;
+      EXPECT_EQ(check->withZeros, check->whole) << name;
+      EXPECT_EQ(check->withOnes, check->whole) << name;
+      EXPECT_EQ(check->withLeftovers, check->whole) << name;
+      if (c.claimedLength == 0) {
+        EXPECT_TRUE(check->whole.starts_with("ok\n")) << "no face: " << check->whole;
+      }
+    }
   }
 }
 

@@ -30,11 +30,10 @@ std::string outcomeOf(const std::string& path, std::span<const std::byte> bytes)
   return outcome;
 }
 
-Result<std::string> partsOutcome(const std::string& path, std::vector<std::byte>& layout,
-                                 std::byte filler) {
+// Reads the file by its parts into layout, which holds the filler where nothing is read.
+Result<std::string> partsOutcome(const std::string& path, std::vector<std::byte>& layout) {
   auto file = File::openReadOnly(path);
   if (!file) return std::unexpected(file.error());
-  std::ranges::fill(layout, filler);
   if (auto read = readPartsFreeTypeOpens(*file, layout); !read)
     return fail("read " + path + ": " + read.error().text);
   return outcomeOf(path, layout);
@@ -49,14 +48,22 @@ Result<PartReadingCheck> checkPartReading(const std::string& path) {
   check.size = whole->size();
   check.whole = outcomeOf(path, std::as_bytes(std::span(*whole)));
 
-  std::vector<std::byte> zeros(whole->size());
-  auto withZeros = partsOutcome(path, zeros, std::byte{0x00});
+  std::vector<std::byte> zeros(whole->size(), std::byte{0x00});
+  auto withZeros = partsOutcome(path, zeros);
   if (!withZeros) return std::unexpected(withZeros.error());
-  std::vector<std::byte> ones(whole->size());
-  auto withOnes = partsOutcome(path, ones, std::byte{0xFF});
+  std::vector<std::byte> ones(whole->size(), std::byte{0xFF});
+  auto withOnes = partsOutcome(path, ones);
   if (!withOnes) return std::unexpected(withOnes.error());
+  // Font structures where this font has none: counts, offsets and tags that lead on.
+  std::vector<std::byte> leftovers(whole->size());
+  const auto bytes = std::as_bytes(std::span(*whole));
+  std::ranges::rotate_copy(bytes, bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2),
+                           leftovers.begin());
+  auto withLeftovers = partsOutcome(path, leftovers);
+  if (!withLeftovers) return std::unexpected(withLeftovers.error());
   check.withZeros = std::move(*withZeros);
   check.withOnes = std::move(*withOnes);
+  check.withLeftovers = std::move(*withLeftovers);
   // A byte read from the file is the same under both fillers; one left unread is not.
   for (std::size_t i = 0; i < zeros.size(); ++i) check.bytesRead += zeros[i] == ones[i];
   return check;
