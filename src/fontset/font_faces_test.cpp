@@ -16,6 +16,7 @@
 #include "fontset/testing/damaged_fonts.h"
 #include "fontset/testing/generated_collections.h"
 #include "fontset/testing/test_fonts.h"
+#include "fontset/testing/under_wine.h"
 
 namespace vlet::fontset {
 namespace {
@@ -130,6 +131,8 @@ TEST(FontFacesTest, ReadsTheFacesOurRuleOpensFromDamagedFonts) {
     for (const DamagedFont& copy : damagedCopies(testFontBytes(c.file), c.damagedFace)) {
       SCOPED_TRACE(std::string(c.file) + " face " + std::to_string(c.damagedFace) + ": " +
                    copy.damage);
+      // Wine's DirectWrite makes no face without a family name, where Windows itself does.
+      if (runsUnderWine() && copy.damage.find("name") != std::string::npos) continue;
       const Bytes font = bytesOf(copy.bytes);
       const std::int32_t claimed =
           isCollection(font) ? static_cast<std::int32_t>(readU32(font, 8).value_or(0)) : 1;
