@@ -70,7 +70,9 @@ TEST(Handlers, FaceInAFileInUseIsReportedAsInUse) {
       response = routeAnswer(signedRequest("/font/face", std::string("&ps=") + c.face));
     }
     EXPECT_EQ(response.status, c.status);
-    if (c.body != nullptr) EXPECT_EQ(response.body, c.body);
+    if (c.body != nullptr) {
+      EXPECT_EQ(response.body, c.body);
+    }
   }
 }
 
