@@ -76,8 +76,10 @@ std::string withoutFreeType(const std::string& text) {
     if (!opensWithoutFreeType(font, directories[i])) break;
     const auto directory = vlet::fontset::readFaceDirectory(font, directories[i]);
     const auto metadata = vlet::fontset::readFaceMetadata([&](std::uint32_t tag) {
-      const auto table = std::ranges::find(directory->tables, tag, &vlet::fontset::TableRecord::tag);
-      if (table == directory->tables.end() || table->length == 0) return std::vector<std::uint8_t>{};
+      const auto table =
+          std::ranges::find(directory->tables, tag, &vlet::fontset::TableRecord::tag);
+      if (table == directory->tables.end() || table->length == 0)
+        return std::vector<std::uint8_t>{};
       return std::vector<std::uint8_t>(font.begin() + table->offset,
                                        font.begin() + table->offset + table->length);
     });

@@ -75,8 +75,8 @@ bool cffFaceOpens(Bytes font, const FaceDirectory& directory) {
   const TableRecord* head = findTable(directory, sfntTag("head"));
   if (head == nullptr) {
     if (!hasTable(directory, sfntTag("cmap"))) return false;
-  } else if (std::uint64_t{head->offset} + kHeadSize > font.size() ||
-             !unitsPerEmFit(font, *head) || !hasMetrics(directory)) {
+  } else if (std::uint64_t{head->offset} + kHeadSize > font.size() || !unitsPerEmFit(font, *head) ||
+             !hasMetrics(directory)) {
     return false;
   }
   if (const TableRecord* cff2 = findTable(directory, sfntTag("CFF2"))) {
@@ -112,7 +112,8 @@ void putU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 std::optional<FaceDirectory> readFaceDirectory(Bytes font, std::uint32_t offsetTable) {
   const std::optional<std::uint32_t> version = readU32(font, offsetTable);
-  const std::optional<std::uint16_t> count = readU16(font, std::uint64_t{offsetTable} + kTableCountAt);
+  const std::optional<std::uint16_t> count =
+      readU16(font, std::uint64_t{offsetTable} + kTableCountAt);
   if (!version || !count || std::uint64_t{offsetTable} + kOffsetTableSize > font.size()) {
     return std::nullopt;
   }

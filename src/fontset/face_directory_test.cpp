@@ -99,8 +99,8 @@ TEST(FaceDirectoryTest, LeavesOutOrCutsTablesPastTheEnd) {
     const auto directory = readFaceDirectory(bytesOf(font), 0);
     ASSERT_TRUE(directory);
     EXPECT_EQ(directory->damaged, c.damage != std::string("no name"));
-    const std::uint32_t tag = static_cast<std::uint32_t>(c.tag[0]) << 24 | c.tag[1] << 16 |
-                              c.tag[2] << 8 | c.tag[3];
+    const std::uint32_t tag =
+        static_cast<std::uint32_t>(c.tag[0]) << 24 | c.tag[1] << 16 | c.tag[2] << 8 | c.tag[3];
     const auto found = std::ranges::find(directory->tables, tag, &TableRecord::tag);
     ASSERT_EQ(found != directory->tables.end(), c.listed);
     if (c.cut) {

@@ -70,9 +70,9 @@ TEST(FontFacesTest, OurRuleOpensTheFacesFreeTypeOpens) {
     const char* file;
     std::uint32_t damagedFace;
   };
-  const Case cases[] = {{"sans-regular.ttf", 0}, {"serif-italic.otf", 0},
-                        {"cff-no-postscript.otf", 0}, {"no-os2.ttf", 0},
-                        {"trio.ttc", 0}, {"trio.ttc", 2}};
+  const Case cases[] = {
+      {"sans-regular.ttf", 0}, {"serif-italic.otf", 0}, {"cff-no-postscript.otf", 0},
+      {"no-os2.ttf", 0},       {"trio.ttc", 0},         {"trio.ttc", 2}};
   for (const Case& c : cases) {
     for (const DamagedFont& copy : damagedCopies(testFontBytes(c.file), c.damagedFace)) {
       SCOPED_TRACE(std::string(c.file) + " face " + std::to_string(c.damagedFace) + ": " +

@@ -160,8 +160,8 @@ std::int32_t claimedFaceCount(Bytes font) {
 // takes neither a table that lies past the end of the file (under Wine it reads through a null
 // pointer for it, as it makes the face) nor a TrueType version other than 0x00010000.
 bool needsRepair(const FaceDirectory& directory) {
-  return directory.damaged || (directory.sfntVersion != 0x00010000 &&
-                               directory.sfntVersion != sfntTag("OTTO"));
+  return directory.damaged ||
+         (directory.sfntVersion != 0x00010000 && directory.sfntVersion != sfntTag("OTTO"));
 }
 
 // Face index of font, read through file (DirectWrite over font) or, when the face needs it,
@@ -188,8 +188,7 @@ std::optional<FontFaces> readFontFaces(Bytes font) {
   FontFaces faces;
   faces.faceCount = faceCount;
   faces.faces.push_back(std::move(*first));
-  readLaterFaces(font, faces,
-                 [&](std::int32_t index) { return readFace(font, file, index); });
+  readLaterFaces(font, faces, [&](std::int32_t index) { return readFace(font, file, index); });
   return faces;
 }
 

@@ -1,9 +1,8 @@
 // The face route while another program holds a font file open without sharing it, which only
 // Windows lets a program do: the file drops out of the font list like any unreadable file, and
 // the face route says why it cannot give a face rather than deny that the face is there.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <string>

@@ -70,7 +70,8 @@ std::vector<DamagedFont> damagedCopies(const std::string& font, std::uint32_t fa
     add(tag + " empty", copy);
     if (record.offset < size) {
       copy = font;
-      const std::uint32_t end = std::min<std::uint64_t>(std::uint64_t{record.offset} + record.length, size);
+      const std::uint32_t end =
+          std::min<std::uint64_t>(std::uint64_t{record.offset} + record.length, size);
       std::memset(copy.data() + record.offset, 0, end - record.offset);
       add(tag + " zeroed", copy);
     }
