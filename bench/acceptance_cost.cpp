@@ -5,11 +5,9 @@
 //
 //   vletfont_acceptance_cost LIST     (LIST: font paths separated by NUL bytes, as find -print0)
 //
-// Build it with `cmake --build <dir> --target vletfont_acceptance_cost`. The own reader's rule:
-// a face opens when its offset table has a TrueType or CFF version tag, every table it lists
-// lies inside the file, 'head' is whole and has its magic number, 'maxp' and 'hhea' are there,
-// a TrueType face has 'loca' beside 'glyf' and a CFF face has 'CFF ' or 'CFF2'. Faces are read
-// up to the first that does not open, as the library does.
+// Build it with `cmake --build <dir> --target vletfont_acceptance_cost`. The own reader's rule
+// is the one both hosts share (fontset/face_directory.h). Faces are read up to the first that
+// does not open, as the library does.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -21,9 +19,9 @@
 #include "base/file.h"
 #include "fontset/big_endian.h"
 #include "fontset/collection_header.h"
+#include "fontset/face_directory.h"
 #include "fontset/face_metadata.h"
 #include "fontset/fontset_owners.h"
-#include "fontset/table_directory.h"
 
 namespace {
 
@@ -57,35 +55,8 @@ std::string throughLibrary(const std::string& font) {
   return faces;
 }
 
-struct Table {
-  std::uint32_t offset;
-  std::uint32_t length;
-};
-
-std::optional<Table> findTable(Bytes font, std::uint32_t directory, std::uint32_t tag) {
-  const std::uint16_t count = readU16(font, directory + 4).value_or(0);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint64_t record = directory + 12 + 16ull * i;
-    if (readU32(font, record) == tag)
-      return Table{readU32(font, record + 8).value_or(0), readU32(font, record + 12).value_or(0)};
-  }
-  return std::nullopt;
-}
-
 bool opensWithoutFreeType(Bytes font, std::uint32_t directory) {
-  const std::uint32_t version = readU32(font, directory).value_or(0);
-  const bool cff = version == sfntTag("OTTO");
-  if (!cff && version != 0x00010000 && version != sfntTag("true")) return false;
-  if (!vlet::fontset::tablesLieInside(font, directory)) return false;
-  const auto head = findTable(font, directory, sfntTag("head"));
-  if (!head || head->length < 54 || readU32(font, head->offset + 12) != 0x5F0F3CF5) return false;
-  if (!findTable(font, directory, sfntTag("maxp")) || !findTable(font, directory, sfntTag("hhea")))
-    return false;
-  if (cff)
-    return findTable(font, directory, sfntTag("CFF ")) ||
-           findTable(font, directory, sfntTag("CFF2"));
-  return !findTable(font, directory, sfntTag("glyf")) ||
-         findTable(font, directory, sfntTag("loca"));
+  return vlet::fontset::faceOpens(font, directory);
 }
 
 // The faces the own reader gives.
@@ -103,9 +74,12 @@ std::string withoutFreeType(const std::string& text) {
   std::string faces;
   for (std::size_t i = 0; i < directories.size(); ++i) {
     if (!opensWithoutFreeType(font, directories[i])) break;
+    const auto directory = vlet::fontset::readFaceDirectory(font, directories[i]);
     const auto metadata = vlet::fontset::readFaceMetadata([&](std::uint32_t tag) {
-      const auto table = findTable(font, directories[i], tag);
-      if (!table || table->length == 0) return std::vector<std::uint8_t>{};
+      const auto table =
+          std::ranges::find(directory->tables, tag, &vlet::fontset::TableRecord::tag);
+      if (table == directory->tables.end() || table->length == 0)
+        return std::vector<std::uint8_t>{};
       return std::vector<std::uint8_t>(font.begin() + table->offset,
                                        font.begin() + table->offset + table->length);
     });

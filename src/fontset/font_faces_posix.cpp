@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "fontset/face_directory.h"
 #include "fontset/face_view.h"
 #include "fontset/freetype_handles.h"
 #include "fontset/later_faces.h"
@@ -37,6 +38,13 @@ std::optional<FaceMetadata> readViewedFace(FT_Library library, Bytes collection,
   return metadata;
 }
 
+// Which faces open is decided by the rule every host shares; FreeType, which the rule follows,
+// only reads them.
+bool opensByOurRule(Bytes font, std::int32_t index) {
+  const std::optional<std::uint32_t> offsetTable = offsetTableOfFace(font, index);
+  return offsetTable && faceOpens(font, *offsetTable);
+}
+
 bool readsFacesThroughViews(Bytes collection) {
   return readU32(collection, kCollectionFaceCountAt).value_or(0) > kMaxFacesOpenedWhole;
 }
@@ -45,6 +53,7 @@ bool readsFacesThroughViews(Bytes collection) {
 // many faces, adding what FreeType read through it to viewBytesRead.
 std::optional<FaceMetadata> readFace(FT_Library library, Bytes font, std::int32_t index,
                                      std::uint64_t& viewBytesRead) {
+  if (!opensByOurRule(font, index)) return std::nullopt;
   if (index == 0 || !isCollection(font)) return readWholeFace(library, font, index);
   const std::optional<std::uint32_t> table = offsetTableOf(font, static_cast<std::uint32_t>(index));
   if (!table) return std::nullopt;
@@ -59,6 +68,7 @@ std::optional<FontFaces> readFontFaces(Bytes font, std::uint64_t& viewBytesRead)
   if (library == nullptr) return std::nullopt;
   // The first face must open for the file to count as a font; it also tells the face count.
   // FreeType reads the whole of a collection's header here, once.
+  if (!opensByOurRule(font, 0)) return std::nullopt;
   FaceHandle first = openSfntFace(library, font, 0);
   if (!first || first->num_faces <= 0) return std::nullopt;
   FontFaces faces;

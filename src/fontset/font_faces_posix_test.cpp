@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "fontset/collection_header.h"
+#include "fontset/face_directory.h"
+#include "fontset/freetype_handles.h"
+#include "fontset/testing/damaged_fonts.h"
 #include "fontset/testing/generated_collections.h"
 #include "fontset/testing/test_fonts.h"
 
@@ -54,6 +58,35 @@ TEST(FontFacesTest, ReadsManyFacesForAFixedNumberOfBytesEach) {
     EXPECT_EQ(read->faces.size(), c.faces);
     EXPECT_TRUE(std::ranges::all_of(read->faces, [&](const auto& face) { return face == want; }));
     EXPECT_LE(viewBytes, c.maxViewBytes);
+  }
+}
+
+// The rule both hosts share follows FreeType: over damaged copies of the test fonts, it opens
+// exactly the faces FreeType opens.
+TEST(FontFacesTest, OurRuleOpensTheFacesFreeTypeOpens) {
+  FT_Library library = threadLibrary();
+  ASSERT_NE(library, nullptr);
+  struct Case {
+    const char* file;
+    std::uint32_t damagedFace;
+  };
+  const Case cases[] = {
+      {"sans-regular.ttf", 0}, {"serif-italic.otf", 0}, {"cff-no-postscript.otf", 0},
+      {"no-os2.ttf", 0},       {"trio.ttc", 0},         {"trio.ttc", 2}};
+  for (const Case& c : cases) {
+    for (const DamagedFont& copy : damagedCopies(testFontBytes(c.file), c.damagedFace)) {
+      SCOPED_TRACE(std::string(c.file) + " face " + std::to_string(c.damagedFace) + ": " +
+                   copy.damage);
+      const Bytes font = bytesOf(copy.bytes);
+      const std::int32_t faces =
+          isCollection(font) ? static_cast<std::int32_t>(readU32(font, 8).value_or(0)) : 1;
+      for (std::int32_t index = 0; index < faces; ++index) {
+        SCOPED_TRACE(index);
+        const bool freeTypeOpens = openSfntFace(library, font, index) != nullptr;
+        const auto offsetTable = offsetTableOfFace(font, index);
+        EXPECT_EQ(offsetTable && faceOpens(font, *offsetTable), freeTypeOpens);
+      }
+    }
   }
 }
 

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "fontset/collection_header.h"
+#include "fontset/face_directory.h"
+#include "fontset/testing/damaged_fonts.h"
 #include "fontset/testing/generated_collections.h"
 #include "fontset/testing/test_fonts.h"
+#include "fontset/testing/under_wine.h"
 
 namespace vlet::fontset {
 namespace {
@@ -112,6 +115,36 @@ TEST(FontFacesTest, FacesOfLongCollectionsReportWhatTheFacesTheyNameReport) {
       want.push_back(pick == kPastTheEnd ? std::nullopt : std::optional(source->faces.at(pick)));
     }
     expectFaces(collectionOf(c.source, c.picks, c.tables), want);
+  }
+}
+
+// A damaged font gives the faces the shared rule opens, up to the first it does not, each
+// read: the host's engine neither drops a face the rule opens (DirectWrite is shown a repaired
+// copy where the damage would stop it) nor keeps one the rule refuses.
+TEST(FontFacesTest, ReadsTheFacesOurRuleOpensFromDamagedFonts) {
+  struct Case {
+    const char* file;
+    std::uint32_t damagedFace;
+  };
+  const Case cases[] = {{"sans-regular.ttf", 0}, {"serif-italic.otf", 0}, {"trio.ttc", 1}};
+  for (const Case& c : cases) {
+    for (const DamagedFont& copy : damagedCopies(testFontBytes(c.file), c.damagedFace)) {
+      SCOPED_TRACE(std::string(c.file) + " face " + std::to_string(c.damagedFace) + ": " +
+                   copy.damage);
+      // Wine's DirectWrite makes no face without a family name, where Windows itself does.
+      if (runsUnderWine() && copy.damage.find("name") != std::string::npos) continue;
+      const Bytes font = bytesOf(copy.bytes);
+      const std::int32_t claimed =
+          isCollection(font) ? static_cast<std::int32_t>(readU32(font, 8).value_or(0)) : 1;
+      std::size_t opening = 0;
+      while (static_cast<std::int32_t>(opening) < claimed) {
+        const auto offsetTable = offsetTableOfFace(font, static_cast<std::int32_t>(opening));
+        if (!offsetTable || !faceOpens(font, *offsetTable)) break;
+        ++opening;
+      }
+      const std::optional<FontFaces> read = readFontFaces(font);
+      EXPECT_EQ(read ? read->faces.size() : 0, opening);
+    }
   }
 }
 

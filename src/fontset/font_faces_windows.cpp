@@ -15,10 +15,10 @@
 
 #include "fontset/collection_header.h"
 #include "fontset/com_owner_windows.h"
+#include "fontset/face_directory.h"
 #include "fontset/font_faces.h"
 #include "fontset/font_file_loader_windows.h"
 #include "fontset/later_faces.h"
-#include "fontset/table_directory.h"
 
 namespace vlet::fontset {
 namespace {
@@ -91,14 +91,6 @@ bool isSfnt(DWRITE_FONT_FACE_TYPE type) {
          type == DWRITE_FONT_FACE_TYPE_OPENTYPE_COLLECTION;
 }
 
-// Where the table directory of face index starts; past the end of font when a collection's
-// header does not reach that face.
-std::uint32_t offsetTableOfFace(Bytes font, std::int32_t index) {
-  if (!isCollection(font)) return 0;
-  return offsetTableOf(font, static_cast<std::uint32_t>(index))
-      .value_or(std::numeric_limits<std::uint32_t>::max());
-}
-
 ComOwner<IDWriteFactory> newIsolatedFactory() {
   IUnknown* factory = nullptr;
   if (FAILED(::DWriteCreateFactory(DWRITE_FACTORY_TYPE_ISOLATED, __uuidof(IDWriteFactory),
@@ -109,19 +101,13 @@ ComOwner<IDWriteFactory> newIsolatedFactory() {
 }
 
 // One font file as a factory of its own sees it. The members are declared in the order they
-// are obtained, so they go last-obtained-first.
-//
-// A face is shown to DirectWrite only when its table directory, and every table it lists, lie
-// inside the bytes: DirectWrite under Wine takes a table that lies past the end for one that
-// is there with no bytes, and reads through a null pointer (the OS/2 table, as it makes the
-// face). Nor is a face shown whose offset the collection's header does not hold, which it would
-// read past the bytes to find.
+// are obtained, so they go last-obtained-first. Which faces open is not DirectWrite's to
+// decide (faceOpens decides it on every host); it only reads them.
 class DirectWriteFont {
  public:
   // font must outlive the object. Throws only std::bad_alloc.
   explicit DirectWriteFont(Bytes font)
-      : font_(font),
-        factory_(newIsolatedFactory()),
+      : factory_(newIsolatedFactory()),
         loader_(newFontBytesLoader(font)),
         registration_(factory_.get(), loader_.get()) {
     if (!factory_ || !registration_.registered()) return;
@@ -135,22 +121,13 @@ class DirectWriteFont {
     DWRITE_FONT_FILE_TYPE fileType = DWRITE_FONT_FILE_TYPE_UNKNOWN;
     UINT32 faces = 0;
     if (FAILED(file_->Analyze(&supported, &fileType, &faceType_, &faces))) return;
-    if (!supported || !isSfnt(fileType) || !isSfnt(faceType_)) return;
-    // DirectWrite takes a collection's face count as its header states it.
-    if (isCollection(font) && !collectionHeaderFits(font)) return;
-    faceCount_ = static_cast<std::int32_t>(
-        std::min<UINT32>(faces, std::numeric_limits<std::int32_t>::max()));
+    analyzed_ = supported && isSfnt(fileType) && isSfnt(faceType_);
   }
 
-  // The number of faces the file claims; 0 when DirectWrite cannot start or the file is no
-  // sfnt font.
-  std::int32_t faceCount() const { return faceCount_; }
-
-  // Face index; nothing when it cannot be opened. Throws only std::bad_alloc.
+  // Face index, read by DirectWrite; nothing when it cannot start or make the face. The face
+  // must have passed faceOpens, on bytes DirectWrite can take. Throws only std::bad_alloc.
   std::optional<FaceMetadata> readFace(std::int32_t index) const {
-    if (faceCount_ == 0 || !tablesLieInside(font_, offsetTableOfFace(font_, index))) {
-      return std::nullopt;
-    }
+    if (!analyzed_) return std::nullopt;
     IDWriteFontFile* files[] = {file_.get()};
     IDWriteFontFace* created = nullptr;
     if (FAILED(factory_->CreateFontFace(faceType_, 1, files, static_cast<UINT32>(index),
@@ -162,32 +139,63 @@ class DirectWriteFont {
   }
 
  private:
-  Bytes font_;
   ComOwner<IDWriteFactory> factory_;
   ComOwner<IDWriteFontFileLoader> loader_;
   LoaderRegistration registration_;
   ComOwner<IDWriteFontFile> file_;
   DWRITE_FONT_FACE_TYPE faceType_ = DWRITE_FONT_FACE_TYPE_UNKNOWN;
-  std::int32_t faceCount_ = 0;
+  bool analyzed_ = false;
 };
+
+// The number of faces the file claims, as FreeType counts them: a collection's header count
+// when the file has room for that many faces, else 0; 1 for a single font.
+std::int32_t claimedFaceCount(Bytes font) {
+  if (!isCollection(font)) return 1;
+  if (!collectionHeaderFits(font)) return 0;
+  return static_cast<std::int32_t>(std::min<std::uint32_t>(
+      readU32(font, kCollectionFaceCountAt).value_or(0), std::numeric_limits<std::int32_t>::max()));
+}
+
+// Whether DirectWrite must be shown a repaired copy to read the face as faceOpens does: it
+// takes neither a table that lies past the end of the file (under Wine it reads through a null
+// pointer for it, as it makes the face) nor a TrueType version other than 0x00010000.
+bool needsRepair(const FaceDirectory& directory) {
+  return directory.damaged ||
+         (directory.sfntVersion != 0x00010000 && directory.sfntVersion != sfntTag("OTTO"));
+}
+
+// Face index of font, read through file (DirectWrite over font) or, when the face needs it,
+// through a factory of its own over a repaired copy. Throws only std::bad_alloc.
+std::optional<FaceMetadata> readFace(Bytes font, const DirectWriteFont& file, std::int32_t index) {
+  const std::optional<std::uint32_t> offsetTable = offsetTableOfFace(font, index);
+  if (!offsetTable || !faceOpens(font, *offsetTable)) return std::nullopt;
+  const std::optional<FaceDirectory> directory = readFaceDirectory(font, *offsetTable);
+  if (!needsRepair(*directory)) return file.readFace(index);
+  const std::vector<std::uint8_t> repaired = repairedFont(font, *offsetTable, *directory);
+  const DirectWriteFont repairedFile(repaired);
+  return repairedFile.readFace(index);
+}
 
 }  // namespace
 
 std::optional<FontFaces> readFontFaces(Bytes font) {
+  const std::int32_t faceCount = claimedFaceCount(font);
+  if (faceCount == 0) return std::nullopt;
   const DirectWriteFont file(font);
   // The first face must open for the file to count as a font.
-  std::optional<FaceMetadata> first = file.readFace(0);
+  std::optional<FaceMetadata> first = readFace(font, file, 0);
   if (!first) return std::nullopt;
   FontFaces faces;
-  faces.faceCount = file.faceCount();
+  faces.faceCount = faceCount;
   faces.faces.push_back(std::move(*first));
-  readLaterFaces(font, faces, [&file](std::int32_t index) { return file.readFace(index); });
+  readLaterFaces(font, faces, [&](std::int32_t index) { return readFace(font, file, index); });
   return faces;
 }
 
 std::optional<FaceMetadata> readFontFace(Bytes font, std::int32_t index) {
+  if (index >= claimedFaceCount(font)) return std::nullopt;
   const DirectWriteFont file(font);
-  return file.readFace(index);
+  return readFace(font, file, index);
 }
 
 }  // namespace vlet::fontset

@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "base/file.h"
 #include "base/mapped_file.h"
@@ -29,14 +30,26 @@ struct FaceLocation {
   std::uint32_t index = 0;
 };
 
+// The name of the file at path, after its last separator.
+std::string fileNameOf(const std::string& path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
 // The face the font list would show under postScript, read afresh from both font directories
-// by the list's own rules, so that a user's face replaces the system's as it does there.
+// by the list's own rules, so that a user's face replaces the system's as it does there. When
+// no file has the face but another program holds a font file open without sharing it, the
+// face may well be in that file, so the answer names the file rather than deny the face.
 Result<FaceLocation> findInstalledFace(const std::string& postScript) {
   auto files = discovery::listFontFiles();
   if (!files) return std::unexpected(files.error());
   records::FontFamilyTable table;
-  if (auto read = readFontFiles(*files, table); !read) return std::unexpected(read.error());
+  std::vector<std::string> inUse;
+  if (auto read = readFontFiles(*files, table, ReadingPool::shared(), &inUse); !read)
+    return std::unexpected(read.error());
   const records::FontRecord* record = findFace(table, postScript, *files);
+  if (record == nullptr && !inUse.empty())
+    return fail("font file '" + fileNameOf(inUse.front()) + "' is in use by another program");
   if (record == nullptr)
     return fail("cannot find face '" + postScript + "' in user or system directories");
   return FaceLocation{record->Path, record->FileName, record->FaceIndex};

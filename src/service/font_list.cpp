@@ -31,13 +31,15 @@ std::size_t lastPlaceOf(const std::vector<std::string>& paths, const std::string
 }  // namespace
 
 Result<void> readFontFiles(const std::vector<std::string>& paths, records::FontFamilyTable& table,
-                           ReadingPool& readers) {
+                           ReadingPool& readers, std::vector<std::string>* filesInUse) {
   // Files are read by the pool's threads, each into a table of its own, and the tables are
   // then merged in list order: the result is the one of reading the files one after the other
   // into one table, where a later face replaces an earlier one of the same two names. At most
   // one file's bytes per reader are held at a time.
   std::vector<records::FontFamilyTable> perFile(paths.size());
   std::vector<std::optional<Error>> starved(paths.size());
+  // Not a vector<bool>: each reader writes its own element.
+  std::vector<char> inUse(paths.size(), 0);
   // The first file in list order that could not be read for want of resources. Files after it
   // are not read; files before it still are, so that the error reported is the first one's
   // however the readers' work interleaved.
@@ -48,6 +50,7 @@ Result<void> readFontFiles(const std::vector<std::string>& paths, records::FontF
       // A broken file is left out without a word: its error is not for the client. A process
       // out of descriptors is another matter: every file after would fail too.
       auto read = records::readFontFile(records::vletfontLibrary(), paths[i], perFile[i]);
+      if (!read && read.error().kind == ErrorKind::kHeldByAnotherProcess) inUse[i] = 1;
       if (!read && read.error().kind == ErrorKind::kOutOfResources) {
         starved[i] = read.error();
         for (std::size_t seen = firstStarved; i < seen;)
@@ -59,6 +62,10 @@ Result<void> readFontFiles(const std::vector<std::string>& paths, records::FontF
   });
   for (const auto& error : starved)
     if (error) return std::unexpected(*error);
+  if (filesInUse != nullptr) {
+    for (std::size_t i = 0; i < paths.size(); ++i)
+      if (inUse[i] != 0) filesInUse->push_back(paths[i]);
+  }
   for (auto& file : perFile)
     for (auto& [familyName, faces] : file)
       for (auto& [postScript, record] : faces) table[familyName][postScript] = std::move(record);

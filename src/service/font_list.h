@@ -16,10 +16,13 @@ namespace vlet {
 // list order; a file that cannot be read contributes what it filed before failing, and never
 // stops the files after it. Fails only when the process ran
 // out of descriptors or memory while opening a file (kind kOutOfResources, the first such
-// error in list order): the table would then miss fonts that are there.
+// error in list order): the table would then miss fonts that are there. When filesInUse is
+// given, it receives, in list order, the paths of the files left out because another program
+// holds them open without sharing them (Windows).
 [[nodiscard]] Result<void> readFontFiles(const std::vector<std::string>& paths,
                                          records::FontFamilyTable& table,
-                                         ReadingPool& readers = ReadingPool::shared());
+                                         ReadingPool& readers = ReadingPool::shared(),
+                                         std::vector<std::string>* filesInUse = nullptr);
 
 // The record of the face whose PostScript name is postScript in table, read from the files of
 // paths by readFontFiles; null when there is none. Faces of different families may carry the

@@ -5,12 +5,18 @@ the same font directories, and checks that they answer alike: /font/list with th
 and /font/file with the same bytes and headers for every listed face, asked for by file name
 and by full path.
 
+Besides the committed fixtures, the font directories hold damaged copies of a few of them,
+made here by bench/damaged_fonts.py: every table in turn cut, past the end, missing or
+zeroed, and other version tags, each copy renamed so that no two share a face name. Both hosts
+must open the same faces of each.
+
 Usage: compare_hosts.py LINUX_VLET WINDOWS_VLET_EXE WINE_LOADER FONTS_DIR
 Exits 0 when they agree; otherwise prints each difference and exits 1.
 """
 
 import hashlib
 import hmac
+import importlib.util
 import json
 import os
 import secrets
@@ -41,10 +47,53 @@ SYSTEM_FONTS = ("sans-regular.ttf", "sans-bold.ttf", "serif-italic.otf", "trio.t
                 "random-bytes.ttf", "not-a-font.ttf", "empty.ttf", "short-ttf-magic.ttf")
 USER_FONTS = ("clash-one.ttf", "clash-two.ttf", "clash-three.ttf")
 NESTED_FONTS = (("Sub Folder", "sans-regular.ttf", "Sans Copy.TTF"),)
+# The fixtures whose damaged copies go into the system directory's folder DAMAGED_FOLDER: a
+# TrueType font, a CFF font and a collection (damaged in its first face). Of the cuts at every
+# sixteenth only a few are kept; the cuts at and inside each table cover the rest.
+DAMAGED_SOURCES = ("sans-regular.ttf", "serif-italic.otf", "trio.ttc")
+DAMAGED_FOLDER = "Damaged"
+KEPT_CUTS = ("cut-4of16", "cut-8of16", "cut-12of16")
+# Every fixture's names begin with this word; each damaged copy has it replaced by one of the
+# same length of its own, in place, so that the damage stays as it was made.
+NAME_WORD = b"Fixture"
+
 # Files that Wine's DirectWrite reads differently from FreeType, with the reason; their
 # differences are shown but do not fail the check. Wine makes no face of a font whose family
 # name is empty, where FreeType and Windows itself do.
 KNOWN_WINE_DIFFERENCES = {"empty-family.ttf"}
+
+
+def load_damage_generator():
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench",
+                        "damaged_fonts.py")
+    spec = importlib.util.spec_from_file_location("damaged_fonts", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def renamed(font, number):
+    """font with NAME_WORD replaced, in ASCII and in UTF-16, by a word of its own."""
+    word = ("D%06d" % number).encode()
+    font = font.replace(NAME_WORD, word)
+    return font.replace(NAME_WORD.decode().encode("utf-16-be"), word.decode().encode("utf-16-be"))
+
+
+def lay_out_damaged_fonts(fonts_dir, folder):
+    generator = load_damage_generator()
+    os.makedirs(folder)
+    number = 0
+    for source in DAMAGED_SOURCES:
+        with open(os.path.join(fonts_dir, source), "rb") as font:
+            original = font.read()
+        stem, extension = os.path.splitext(source)
+        for label, data in generator.variants(original):
+            if label.startswith("cut-") and "of16" in label and label not in KEPT_CUTS:
+                continue
+            number += 1
+            with open(os.path.join(folder, "%s-%s%s" % (stem, label, extension)), "wb") as out:
+                out.write(renamed(data, number))
+    return number
 
 
 def lay_out_fonts(fonts_dir, root):
@@ -57,6 +106,8 @@ def lay_out_fonts(fonts_dir, root):
     for sub, fixture, name in NESTED_FONTS:
         os.makedirs(os.path.join(user, sub))
         shutil.copyfile(os.path.join(fonts_dir, fixture), os.path.join(user, sub, name))
+    print("%d damaged copies" % lay_out_damaged_fonts(fonts_dir,
+                                                      os.path.join(system, DAMAGED_FOLDER)))
     return system, user
 
 
