@@ -41,8 +41,9 @@ def installed_collections():
                             capture_output=True, text=True)
     if "install ok installed" not in status.stdout:
         print(f"installing {PACKAGE}", file=sys.stderr)
-        subprocess.run(["apt-get", "update", "-qq"], check=True)
-        subprocess.run(["apt-get", "install", "-y", "-qq", PACKAGE], check=True,
+        subprocess.run(["apt-get", "update", "-qq", "-o", "DPkg::Lock::Timeout=600"], check=True)
+        subprocess.run(["apt-get", "install", "-y", "-qq",
+                        "-o", "DPkg::Lock::Timeout=600", PACKAGE], check=True,
                        env={**os.environ, "DEBIAN_FRONTEND": "noninteractive"})
     files = subprocess.run(["dpkg", "-L", PACKAGE], capture_output=True, text=True,
                            check=True).stdout.split()

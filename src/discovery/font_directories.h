@@ -11,4 +11,13 @@ namespace vlet::discovery {
 // every call. Never fails; a directory may be relative or may not exist.
 std::vector<std::string> getFontDirectories();
 
+// An environment variable that getFontDirectories reads, and what it does there.
+struct FontDirectoryVariable {
+  const char* name;
+  const char* effect;
+};
+
+// The variables getFontDirectories reads on this host, in the order it consults them.
+std::vector<FontDirectoryVariable> fontDirectoryVariables();
+
 }  // namespace vlet::discovery

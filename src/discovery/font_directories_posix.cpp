@@ -34,4 +34,13 @@ std::vector<std::string> getFontDirectories() {
   return {systemFontDirectory(), userFontDirectory()};
 }
 
+std::vector<FontDirectoryVariable> fontDirectoryVariables() {
+  return {
+      {"windir", "when set, the system fonts are in its Fonts folder, not /usr/share/fonts"},
+      {"localappdata", "when set, the user's fonts are in its Microsoft/Windows/Fonts folder"},
+      {"XDG_DATA_HOME", "else the user's fonts are in its fonts folder"},
+      {"HOME", "else the user's fonts are in its .local/share/fonts folder"},
+  };
+}
+
 }  // namespace vlet::discovery

@@ -37,4 +37,11 @@ std::vector<std::string> getFontDirectories() {
   return {joinPath({windir, "Fonts"}), joinPath({localAppData, "Microsoft", "Windows", "Fonts"})};
 }
 
+std::vector<FontDirectoryVariable> fontDirectoryVariables() {
+  return {
+      {"windir", "the system fonts are in its Fonts folder"},
+      {"localappdata", "the user's fonts are in its Microsoft/Windows/Fonts folder"},
+  };
+}
+
 }  // namespace vlet::discovery

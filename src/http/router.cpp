@@ -5,8 +5,8 @@
 
 namespace vlet::http {
 
-void RouteTable::add(std::string path, Handler handler, Work work) {
-  routes_.insert_or_assign(std::move(path), Route{std::move(handler), work});
+void RouteTable::add(std::string path, Handler handler, Work work, RouteNote note) {
+  routes_.insert_or_assign(std::move(path), Route{std::move(handler), work, std::move(note)});
 }
 
 const Route* RouteTable::find(std::string_view path) const {

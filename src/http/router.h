@@ -15,18 +15,28 @@ namespace vlet::http {
 // never hold up other connections.
 enum class Work { Quick, Blocking };
 
+// What a route is for, as the service's help and package describe it: the query it takes
+// ("fn=NAME", empty for none) and what it answers. A route added without one is still listed.
+struct RouteNote {
+  std::string query;
+  std::string answer;
+};
+
 struct Route {
   Handler handler;
   Work work = Work::Quick;
+  RouteNote note;
 };
 
 class RouteTable {
  public:
   // Registers `handler` for requests whose decoded path equals `path` exactly. Adding a path
   // again replaces the earlier route.
-  void add(std::string path, Handler handler, Work work);
+  void add(std::string path, Handler handler, Work work, RouteNote note = {});
   // The route for exactly `path`, or nullptr. The pointer stays valid until the next add.
   const Route* find(std::string_view path) const;
+  // Every route by its path, in the order of the paths.
+  const std::map<std::string, Route, std::less<>>& all() const { return routes_; }
 
  private:
   std::map<std::string, Route, std::less<>> routes_;

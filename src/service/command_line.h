@@ -1,4 +1,5 @@
-// The service's command line: no arguments serves; "--help" and "--version" answer and exit.
+// The service's command line: no arguments serves; "--help" (or "-h") and "--version" answer
+// and exit.
 #pragma once
 
 #include <span>
@@ -6,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "http/router.h"
+
 namespace vlet {
 
 enum class Invocation {
   kServe,    // no arguments at all
-  kHelp,     // "--help" alone
+  kHelp,     // "--help" or "-h" alone
   kVersion,  // "--version" alone
   kMistake,  // anything else; the service must not start
 };
@@ -18,10 +21,11 @@ enum class Invocation {
 // `arguments` excludes the program name.
 Invocation parseCommandLine(std::span<const char* const> arguments);
 
-// What "--help" prints: what the service serves, where it keeps its lock and key, and the
-// environment settings it reads. `fontDirectories` are shown as the service would use them
-// now, so the text is right on every host without describing each host's rules.
-std::string usageText(const std::vector<std::string>& fontDirectories);
+// What "--help" prints: the routes of `routes` with their notes, where the service keeps its
+// lock and key, and the environment settings it reads on this host. `fontDirectories` are
+// shown as the service would use them now.
+std::string usageText(const http::RouteTable& routes,
+                      const std::vector<std::string>& fontDirectories);
 
 // What "--version" prints.
 std::string versionText(std::string_view version);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "discovery/font_directories.h"
+
 namespace vlet {
 namespace {
 
@@ -17,8 +19,10 @@ TEST(CommandLine, OnlyNoArgumentsOrOneKnownOptionIsUnderstood) {
       {{}, Invocation::kServe},
       {{"--help"}, Invocation::kHelp},
       {{"--version"}, Invocation::kVersion},
+      {{"-h"}, Invocation::kHelp},
       // Near misses must not start a service either.
-      {{"-h"}, Invocation::kMistake},
+      {{"-H"}, Invocation::kMistake},
+      {{"-v"}, Invocation::kMistake},
       {{"--HELP"}, Invocation::kMistake},
       {{"--help="}, Invocation::kMistake},
       {{""}, Invocation::kMistake},
@@ -35,13 +39,34 @@ TEST(CommandLine, OnlyNoArgumentsOrOneKnownOptionIsUnderstood) {
 }
 
 TEST(CommandLine, UsageNamesTheDirectoriesItIsGivenAndTheKeySetting) {
-  const std::string usage = usageText({"/sys fonts", "/home/u/.local/share/fonts"});
-  EXPECT_TRUE(usage.starts_with("Usage: vlet [--help | --version]\n")) << usage;
+  const std::string usage = usageText({}, {"/sys fonts", "/home/u/.local/share/fonts"});
+  EXPECT_TRUE(usage.starts_with("Usage: vlet [-h | --help | --version]\n")) << usage;
   EXPECT_NE(usage.find("\n  /sys fonts\n  /home/u/.local/share/fonts\n"), std::string::npos)
       << usage;
   for (const char* named : {"VLET_SIGN_KEY", "vlet.key", "vlet.lock", "31248", "49968"})
     EXPECT_NE(usage.find(named), std::string::npos) << named;
+  // Every variable the font directories come from on this host.
+  for (const auto& variable : discovery::fontDirectoryVariables())
+    EXPECT_NE(usage.find(std::string("\n  ") + variable.name + " "), std::string::npos)
+        << variable.name;
   EXPECT_EQ(versionText("v1.0.2"), "vlet v1.0.2\n");
+}
+
+// The help lists whatever the route table holds, so a route added later is never left out.
+TEST(CommandLine, UsageListsEveryRouteOfTheTable) {
+  http::RouteTable routes;
+  const http::Handler nothing = [](http::Response&, const http::Request&) {};
+  routes.add("/font/version", nothing, http::Work::Quick, {"", "the version"});
+  routes.add("/font/file", nothing, http::Work::Blocking, {"fn=NAME", "one font file"});
+  routes.add("/font/new", nothing, http::Work::Quick);
+  const std::string usage = usageText(routes, {});
+  EXPECT_NE(usage.find("requests for\n"
+                       "  /font/file?fn=NAME  one font file\n"
+                       "  /font/new\n"
+                       "  /font/version       the version\n"
+                       "\n"),
+            std::string::npos)
+      << usage;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "discovery/font_files.h"
 #include "fontset/collection_header.h"
 #include "fontset/collection_member.h"
+#include "service/content_disposition.h"
 #include "http/content_sniffing.h"
 #include "http/query_string.h"
 #include "service/font_list.h"
@@ -84,8 +85,7 @@ void sendMember(http::Response& response, const File& file, const FaceLocation& 
   const bool cff = member->outlines == fontset::Outlines::kCff;
 
   addCommonHeaders(response);
-  response.set("Content-Disposition",
-               "attachment; filename=" + postScript + (cff ? ".otf" : ".ttf"));
+  response.set("Content-Disposition", attachmentDisposition(postScript + (cff ? ".otf" : ".ttf")));
   response.set("Content-Type", cff ? "font/otf" : "font/ttf");
   response.set("Content-Length", std::to_string(member->bytes.size()));
   response.body = std::move(member->bytes);

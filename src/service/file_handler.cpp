@@ -22,10 +22,11 @@ void getFontFile(http::Response& response, const http::Request& request) {
   auto file = File::openReadOnly(*path);
   if (!file) return writeError(response, file.error().text);
 
-  // Sniffing always looks at all kSniffLength bytes: a short file is seen with zeros after its end,
-  // and a failed read leaves the buffer as it was.
+  // Sniffing always looks at all kSniffLength bytes: a short file is seen with zeros after its
+  // end. A file that cannot be read from its start would not be sent whole either.
   std::array<std::byte, http::kSniffLength> head{};
-  std::ignore = file->read(head);
+  if (auto read = file->read(head); !read)
+    return writeError(response, "read " + *path + ": " + read.error().text);
 
   writeFileDownload(response, std::move(*file), *path, name, head);
 }

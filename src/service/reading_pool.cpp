@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "base/file_view.h"
-#include "base/thread_priority.h"
 
 namespace vlet {
 namespace {
@@ -21,10 +20,7 @@ ReadingPool::ReadingPool(std::size_t threads, std::function<void()> whenIdle)
     : whenIdle_(std::move(whenIdle)) {
   for (std::size_t i = 0; i < threads; ++i) {
     try {
-      threads_.emplace_back([this] {
-        lowerThreadPriority();
-        serve();
-      });
+      threads_.emplace_back([this] { serve(); });
     } catch (const std::system_error&) {
       break;  // no more threads to be had: the ones running share the work
     }

@@ -15,8 +15,9 @@ namespace vlet {
 
 class ReadingPool {
  public:
-  // Starts up to `threads` reader threads at a lower scheduling priority, so that answering
-  // other requests goes first. Threads the system refuses are done without. A reader that has
+  // Starts up to `threads` reader threads at the priority of the calling thread: a list is what
+  // a person waits for, and reading it at a lower priority lets any busy program on the
+  // machine hold it up. Threads the system refuses are done without. A reader that has
   // run jobs and finds no more calls whenIdle, when given, before it waits: what it keeps for
   // the next job can go back to the system meanwhile.
   explicit ReadingPool(std::size_t threads, std::function<void()> whenIdle = {});
@@ -33,9 +34,9 @@ class ReadingPool {
   std::size_t threadCount() const { return threads_.size(); }
 
   // The pool of the process: a thread per core (at most 4), so that a list uses every processor
-  // that is idle; the threads that answer requests still come first, since readers run at a
-  // lower priority. A reader gives its file buffer back once it runs out of files. Started on
-  // first use.
+  // that is idle. A reader gives its file buffer back once it runs out of files. Started on
+  // first use, which the service makes on its main thread before it serves, so that the
+  // readers run at the service's priority, not at that of whichever thread asked first.
   static ReadingPool& shared();
 
  private:

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "service/content_disposition.h"
+
 namespace vlet {
 
 void addCommonHeaders(http::Response& response) {
@@ -28,7 +30,7 @@ void writeFileDownload(http::Response& response, File file, const std::string& p
   if (!size) return writeError(response, "stat " + path + ": " + size.error().text);
 
   addCommonHeaders(response);
-  response.set("Content-Disposition", "attachment; filename=" + downloadName);
+  response.set("Content-Disposition", attachmentDisposition(downloadName));
   response.set("Content-Type", http::sniffContentType(head));
   response.set("Content-Length", std::to_string(*size));
   // The server streams the body from the file's first byte, whatever the read position.

@@ -11,6 +11,7 @@ namespace vlet {
 
 // Every route runs the signature check with `signing` first, and its endpoint only for a
 // request that passes. The routes keep a reference to `signing`, which must outlive the table.
+// Each route carries the note that the help and the package describe it with.
 http::RouteTable makeRoutes(const SignContext& signing);
 
 }  // namespace vlet

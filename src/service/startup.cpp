@@ -1,19 +1,22 @@
 #include "service/startup.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "discovery/font_directories.h"
-#include "http/port_probe.h"
 #include "http/server.h"
 #include "service/command_line.h"
 #include "service/instance_lock.h"
 #include "service/process_limits.h"
+#include "service/reading_pool.h"
 #include "service/response_forms.h"
 #include "service/routes.h"
 #include "signature/sign_key.h"
@@ -33,14 +36,43 @@ std::optional<std::string_view> keyFromEnvironment() {
   return std::string_view(value);
 }
 
+// The route table as the help describes it; its routes are never run.
+http::RouteTable describedRoutes() {
+  static const SignContext unused{SignKey{}, systemClock()};
+  return makeRoutes(unused);
+}
+
+// Where the lock and key are: the directory the service was started in, as UTF-8 text.
+std::string workingDirectory() {
+  std::error_code ec;
+  const auto path = std::filesystem::current_path(ec);
+  if (ec) return "the current directory";
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// Says where this service is and what it reads, once, as it starts to serve.
+void announceServing(const std::string& address, bool keyFromVariable) {
+  const auto fonts = discovery::getFontDirectories();
+  std::cerr << "vlet " << serviceVersion << " serving on " << address << " in "
+            << workingDirectory() << " (" << kLockFileName << ", "
+            << (keyFromVariable ? "key from " + std::string(kSignKeyVariable)
+                                : std::string(kSignKeyFile))
+            << "), fonts from ";
+  for (std::size_t i = 0; i < fonts.size(); ++i)
+    std::cerr << (i == 0 ? "" : " and ") << fonts[i];
+  std::cerr << '\n' << std::flush;
+}
+
 // Returns only when no candidate port is left.
-void serveOnFirstUsablePort(const http::RouteTable& routes) {
+void serveOnFirstUsablePort(const http::RouteTable& routes, bool keyFromVariable) {
   for (int port : servicePorts) {
-    auto address = http::probePort(kListenHost, port);
-    if (!address) continue;
-    // Serving returns only when the port could not be listened on after all (taken since
-    // the probe) or accepting failed for good; either way the next port is tried.
-    std::ignore = http::serve(*address, routes);
+    const std::string address = std::string(kListenHost) + ":" + std::to_string(port);
+    http::Server server(routes);
+    if (!server.listen(address)) continue;
+    announceServing(address, keyFromVariable);
+    // Serving returns only when accepting failed for good; the next port is tried then.
+    std::ignore = server.run();
   }
 }
 
@@ -62,14 +94,15 @@ int runService(std::span<const char* const> arguments) {
     case Invocation::kServe:
       break;
     case Invocation::kHelp:
-      std::cout << usageText(discovery::getFontDirectories()) << std::flush;
+      std::cout << usageText(describedRoutes(), discovery::getFontDirectories()) << std::flush;
       return 0;
     case Invocation::kVersion:
       std::cout << versionText(serviceVersion) << std::flush;
       return 0;
     case Invocation::kMistake:
       std::cerr << "vlet: unexpected argument '" << arguments.front() << "'\n\n"
-                << usageText(discovery::getFontDirectories()) << std::flush;
+                << usageText(describedRoutes(), discovery::getFontDirectories())
+                << std::flush;
       return kUsageStatus;
   }
 
@@ -83,16 +116,27 @@ int runService(std::span<const char* const> arguments) {
     return kFailedStatus;
   }
 
-  auto key = loadSignKey(keyFromEnvironment(), std::string(kSignKeyFile));
+  const auto fromEnvironment = keyFromEnvironment();
+  const bool keyFromVariable = fromEnvironment && !fromEnvironment->empty();
+  auto key = loadSignKey(fromEnvironment, std::string(kSignKeyFile));
   if (!key) {
     std::cerr << "vlet: " << key.error().text << '\n';
     return kBadKeyStatus;
   }
+  // Whoever can read the key can sign requests; the service still starts.
+  if (!keyFromVariable && othersMayRead(std::string(kSignKeyFile))) {
+    std::cerr << "vlet: " << kSignKeyFile
+              << " can be read by other users, who could sign requests with it; make it "
+                 "readable by its owner alone\n";
+  }
 
   raiseOpenFileLimit();
+  // The list's readers start here, at the service's priority: on Linux a thread inherits the
+  // priority of the thread that starts it, and a request's worker runs lower.
+  ReadingPool::shared();
   SignContext signing{*key, systemClock()};
   http::RouteTable routes = makeRoutes(signing);
-  serveOnFirstUsablePort(routes);
+  serveOnFirstUsablePort(routes, keyFromVariable);
   std::cerr << "vlet: cannot listen on " << kListenHost << " at any of the ports " << portList()
             << '\n';
   return kFailedStatus;

@@ -27,9 +27,14 @@ Result<SignKey> createKeyFile(const std::string& keyFile) {
   return key;
 }
 
-// The key file's text: the digits and an optional final line feed.
+// The key file's text: the digits and an optional final line end, a line feed or the CR LF
+// that Windows editors write.
 Result<SignKey> parseKeyFileText(std::string_view text, const std::string& keyFile) {
-  if (text.ends_with('\n')) text.remove_suffix(1);
+  if (text.ends_with("\r\n")) {
+    text.remove_suffix(2);
+  } else if (text.ends_with('\n')) {
+    text.remove_suffix(1);
+  }
   return parseSignKey(text, keyFile);
 }
 

@@ -23,10 +23,16 @@ inline constexpr std::string_view kSignKeyFile = "vlet.key";
 [[nodiscard]] Result<SignKey> readSignKeyFile(const std::string& keyFile);
 
 // The key from `fromEnvironment` when it is set and not empty; else from `keyFile`, which
-// holds 32 lower-case hexadecimal digits and an optional final line feed. A missing key file
-// is created exclusively, readable and writable by its owner alone (permission 0600, or an
-// access list of the owner alone on Windows), with a key from the secure random source.
+// holds 32 lower-case hexadecimal digits and an optional final line feed or CR LF. A missing
+// key file is created exclusively, readable and writable by its owner alone (permission 0600,
+// or an access list of the owner alone on Windows), with a key from the secure random source.
 [[nodiscard]] Result<SignKey> loadSignKey(std::optional<std::string_view> fromEnvironment,
                                           const std::string& keyFile);
+
+// Whether users besides the key file's owner may read it, and so sign requests: on POSIX a
+// read permission for its group or for others; on Windows an access list that lets read
+// anybody but the user running this process, SYSTEM and the administrators (who may read any
+// file anyway). A file that cannot be examined counts as not readable by others.
+[[nodiscard]] bool othersMayRead(const std::string& keyFile);
 
 }  // namespace vlet

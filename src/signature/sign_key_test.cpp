@@ -26,6 +26,7 @@ TEST(SignKey, ParsesEnvironmentAndFile) {
   auto dir = freshDirectory();
   writeText(dir / "lf", std::string(kHex) + "\n");
   writeText(dir / "bare", kHex);
+  writeText(dir / "crlf", std::string(kHex) + "\r\n");
   writeText(dir / "upper", "000102030405060708090A0B0C0D0E0F");
   struct Case {
     const char* name;
@@ -36,6 +37,8 @@ TEST(SignKey, ParsesEnvironmentAndFile) {
       {"environment wins over the file", kHex, (dir / "missing").string()},
       {"file with final line feed", std::nullopt, (dir / "lf").string()},
       {"file without line feed", std::nullopt, (dir / "bare").string()},
+      {"file ending in CR LF, as a Windows editor writes it", std::nullopt,
+       (dir / "crlf").string()},
       {"empty variable reads the file", "", (dir / "bare").string()},
       {"upper-case digits", std::nullopt, (dir / "upper").string()},
   };
@@ -52,6 +55,8 @@ TEST(SignKey, RefusesMalformedKeysWithoutShowingThem) {
   auto dir = freshDirectory();
   writeText(dir / "short", "0011");
   writeText(dir / "two-lines", std::string(kHex) + "\n\n");
+  writeText(dir / "two-crlf", std::string(kHex) + "\r\n\r\n");
+  writeText(dir / "cr-only", std::string(kHex) + "\r");
   writeText(dir / "not-hex", "zz0102030405060708090a0b0c0d0e0f");
   writeText(dir / "huge", std::string(1 << 20, '0'));
   fs::create_directory(dir / "folder");
@@ -67,6 +72,10 @@ TEST(SignKey, RefusesMalformedKeysWithoutShowingThem) {
        (dir / "short").string() + ": expected 32 hexadecimal digits"},
       {std::nullopt, (dir / "two-lines").string(),
        (dir / "two-lines").string() + ": expected 32 hexadecimal digits"},
+      {std::nullopt, (dir / "two-crlf").string(),
+       (dir / "two-crlf").string() + ": expected 32 hexadecimal digits"},
+      {std::nullopt, (dir / "cr-only").string(),
+       (dir / "cr-only").string() + ": expected 32 hexadecimal digits"},
       {std::nullopt, (dir / "not-hex").string(),
        (dir / "not-hex").string() + ": expected 32 hexadecimal digits"},
       // Not read to its end, nor waited on: a key file is a regular file of a few bytes.

@@ -63,8 +63,10 @@ TEST_F(FileE2E, RequestedNameReachesTheDispositionSanitized) {
       // The first fn counts; a path is sent whole while the lookup uses its last element.
       {"sans-regular.ttf&fn=trio.ttc", "attachment; filename=sans-regular.ttf"},
       {"%2Fnowhere%2Fsans-regular.ttf", "attachment; filename=/nowhere/sans-regular.ttf"},
-      {"dir%0A%2Fsans-regular.ttf", "attachment; filename=dir /sans-regular.ttf"},
-      {"sans-regular.ttf%20%20", "attachment; filename=sans-regular.ttf"},
+      // Control bytes are replaced; a space asks for the quoted and the encoded name.
+      {"dir%0A%2Fsans-regular.ttf", "attachment; filename=dir_/sans-regular.ttf"},
+      {"sans-regular.ttf%20%20",
+       "attachment; filename=\"sans-regular.ttf  \"; filename*=UTF-8''sans-regular.ttf%20%20"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.encoded);

@@ -9,8 +9,10 @@
 #include <span>
 #include <thread>
 
+#include "discovery/font_directories.h"
 #include "http_client.h"
 #include "port_holder.h"
+#include "service/routes.h"
 #include "service/testing/owner_only.h"
 #include "service_process.h"
 #include "startup_obstacles.h"
@@ -132,9 +134,10 @@ TEST(StartupE2E, CommandLineAnswersWithoutTakingTheLock) {
     std::string errorStart;
   };
   const Case cases[] = {
-      {{"--help"}, 0, "Usage: vlet [--help | --version]\n", ""},
+      {{"--help"}, 0, "Usage: vlet [-h | --help | --version]\n", ""},
+      {{"-h"}, 0, "Usage: vlet [-h | --help | --version]\n", ""},
       {{"--version"}, 0, "vlet v1.0.2\n", ""},
-      {{"x"}, 2, "", "vlet: unexpected argument 'x'\n\nUsage: vlet [--help | --version]\n"},
+      {{"x"}, 2, "", "vlet: unexpected argument 'x'\n\nUsage: vlet [-h | --help | --version]\n"},
       {{"--help", "--version"}, 2, "", "vlet: unexpected argument '--help'\n\nUsage: vlet"},
   };
   for (const auto& c : cases) {
@@ -149,6 +152,56 @@ TEST(StartupE2E, CommandLineAnswersWithoutTakingTheLock) {
     EXPECT_FALSE(fs::exists(dir.path() / "vlet.lock"));
     EXPECT_FALSE(fs::exists(dir.path() / "vlet.key"));
     EXPECT_FALSE(versionAnswers(kPorts[0]));
+  }
+}
+
+// The help is made from the service's own route table and this host's rules, so it names
+// every route the service answers and every variable its font directories come from.
+TEST(StartupE2E, HelpNamesEveryRouteAndEveryVariableItReads) {
+  TempDir dir;
+  ServiceProcess service(dir.path(), standardEnvironment(dir.path()), {"--help"});
+  EXPECT_EQ(service.waitForExit(), 0);
+  const std::string help = service.standardOutput();
+  const SignContext unused{SignKey{}, {}};
+  const http::RouteTable routes = makeRoutes(unused);
+  for (const auto& [path, route] : routes.all()) {
+    SCOPED_TRACE(path);
+    EXPECT_NE(help.find("\n  " + path), std::string::npos) << help;
+  }
+  EXPECT_NE(help.find("\n  /font/face?ps=POSTSCRIPT "), std::string::npos) << help;
+  for (const auto& variable : discovery::fontDirectoryVariables()) {
+    SCOPED_TRACE(variable.name);
+    EXPECT_NE(help.find(std::string("\n  ") + variable.name + " "), std::string::npos) << help;
+  }
+}
+
+// Serving, the service says once on standard error what it is, where it listens, where its
+// lock and key are and which font directories it reads; nothing for each request.
+TEST(StartupE2E, SaysWhereItServesOnceItListens) {
+  struct Case {
+    const char* what;
+    bool keyInVariable;
+    std::string files;
+  };
+  const Case cases[] = {
+      {"key from the variable", true, "(vlet.lock, key from VLET_SIGN_KEY)"},
+      {"key file", false, "(vlet.lock, vlet.key)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    auto env = standardEnvironment(dir.path());
+    if (!c.keyInVariable) env.erase("VLET_SIGN_KEY");
+    ServiceProcess service(dir.path(), env);
+    ASSERT_TRUE(service.waitUntilListening(kPorts[0])) << service.standardError();
+    EXPECT_TRUE(sendRaw(kPorts[0], "GET /font/version HTTP/1.1\r\n\r\n"));
+    service.stop();
+    EXPECT_EQ(service.standardError(),
+              "vlet v1.0.2 serving on 127.0.0.1:" + std::to_string(kPorts[0]) + " in " +
+                  dir.path().string() + " " + c.files + ", fonts from " +
+                  systemFontDir(dir.path()).string() + " and " +
+                  userFontDir(dir.path()).string() + "\n");
+    EXPECT_EQ(service.standardOutput(), "");
   }
 }
 

@@ -147,6 +147,16 @@ def find_service(key, process):
     raise RuntimeError("the service did not answer within %d s" % START_PATIENCE_SECONDS)
 
 
+def disposition_of(name):
+    """The Content-Disposition the service sends for a download asked for as name."""
+    name = "".join("_" if ord(c) < 0x20 or c == "\x7f" else c for c in name)
+    if not any(c in ';"\\ ' or ord(c) > 0x7f for c in name):
+        return "attachment; filename=" + name
+    stand_in = "".join("_" if c in '"\\' or ord(c) > 0x7f else c for c in name)
+    encoded = urllib.parse.quote(name.encode(), safe="!#$&+-.^_`|~")
+    return 'attachment; filename="%s"; filename*=UTF-8\'\'%s' % (stand_in, encoded)
+
+
 def relative_path(path, font_dirs):
     """The path below its font directory, '/'-separated, and which directory it was."""
     unified = path.replace("\\", "/")
@@ -178,7 +188,7 @@ def ask(command, env, cwd, key, font_dirs):
                 answer = {"status": status, "sha256": hashlib.sha256(content).hexdigest()}
                 answer.update({h: headers.get(h) for h in FILE_HEADERS})
                 # The download is named as it was asked for: by path, a path of the host's.
-                if answer["Content-Disposition"] == "attachment; filename=" + name:
+                if answer["Content-Disposition"] == disposition_of(name):
                     answer["Content-Disposition"] = "attachment; filename=<as asked>"
                 files[(how, below)] = answer
         # A name that matches nothing: the same error text on both hosts.

@@ -1,0 +1,13 @@
+// Prints the Debian package's long description, made from the service's route table when the
+// package is built, so that it names the routes the packaged service answers.
+#include <iostream>
+
+#include "service/route_descriptions.h"
+#include "service/routes.h"
+
+int main() {
+  // The routes are only described, never run: no key is needed.
+  const vlet::SignContext unused{vlet::SignKey{}, {}};
+  std::cout << vlet::packageDescription(vlet::makeRoutes(unused));
+  return std::cout.good() ? 0 : 1;
+}
