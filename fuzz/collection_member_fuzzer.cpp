@@ -1,7 +1,7 @@
 // Any bytes and face index through the cut of one face out of a collection: what it allocates
-// stays within a small multiple of the input, the font it makes is at most twice the input, and
-// a face our font library opens inside the collection opens from the cut font alike, with the
-// same names and classes.
+// and holds stays within a small multiple of the input and never grows with the tables, the font
+// it makes is at most 2.25 times the input, and a face our font library opens inside the
+// collection opens from the cut font alike, with the same names and classes.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sanitizer/allocator_interface.h>
 
@@ -77,16 +77,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   requested = 0;
   counting = true;
-  auto member = vlet::fontset::extractCollectionMember(collection, index);
+  auto cut = vlet::fontset::cutCollectionMember(collection, index);
   counting = false;
-  // The cut font, and the table records of at most one directory that lies inside the input.
-  check(requested <= 3 * collection.size() + 4096, "allocations stay within 3x the input");
-  if (!member) {
-    check(!member.error().text.empty() && member.error().text.find('\n') == std::string::npos,
+  // The table records of at most one directory that lies inside the input, the new directory
+  // and the pieces, at most four a table: never the tables themselves.
+  check(requested <= 4 * collection.size() + 4096, "the cut allocates within 4x the input");
+  if (!cut) {
+    check(!cut.error().text.empty() && cut.error().text.find('\n') == std::string::npos,
           "a refusal is one line");
     return 0;
   }
-  check(member->bytes.size() <= 2 * collection.size(), "the cut font is at most twice the input");
+  check(cut->own.size() + cut->pieces.size() * sizeof(vlet::fontset::CutPiece) <=
+            3 * collection.size() + 4096,
+        "what the cut holds stays within 3x the input");
+  auto member = vlet::fontset::extractCollectionMember(collection, index);
+  check(member.has_value() && member->bytes.size() == cut->size, "the joined cut has its size");
+  // The directory lies inside the input, and the tables claim no more than the input holds.
+  check(member->bytes.size() <= 2 * collection.size() + collection.size() / 4 + 16,
+        "the cut font is at most 2.25x the input");
 
   const auto inCollection = summarize(collection.data(), collection.size(), index);
   if (!inCollection) return 0;

@@ -28,7 +28,8 @@ class File {
   ~File();
 
   // Opens an existing regular file (links followed) for reading only. Anything else (a FIFO,
-  // a device, a socket, a directory) is refused without waiting for a writer or a device:
+  // a device, a socket, a directory) is refused before a byte is read, without waiting for a
+  // writer or a device, and a terminal never becomes the process's controlling terminal:
   // "open <path>: not a regular file". Other failures read "open <path>: <cause>"; running
   // out of descriptors or memory has the kind kOutOfResources.
   [[nodiscard]] static Result<File> openReadOnly(const std::string& path);

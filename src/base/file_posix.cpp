@@ -33,10 +33,12 @@ void File::close() {
 Result<File> File::openReadOnly(const std::string& path) {
   // Opening a FIFO for reading waits for a writer, and a device may wait for its hardware:
   // without O_NONBLOCK either would hold this thread for ever. The flag changes nothing for
-  // a regular file and is cleared once the file is known to be one.
+  // a regular file and is cleared once the file is known to be one. A terminal opened by a
+  // session leader without a controlling terminal (a service) would become that terminal, and
+  // its hang-up would end the service: O_NOCTTY.
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return failSystem("open " + path, errno);
   PendingDescriptor pending{fd};

@@ -1,5 +1,5 @@
-// File on POSIX hosts: special files refused without waiting, the host's error texts, running
-// out of descriptors, and permission 0600 for what it creates.
+// File on POSIX hosts: special files refused without waiting or taking a terminal, the host's
+// error texts, running out of descriptors, and permission 0600 for what it creates.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <span>
@@ -74,6 +75,31 @@ TEST(OpenReadOnly, RefusesAnythingButARegularFile) {
   }
   ::close(socketFd);
   ::close(writer);
+  fs::remove_all(dir);
+}
+
+// In a new session, with no controlling terminal, opens a link named like a font to a
+// terminal. Exits with 0 when the open is refused and the terminal did not become the session's
+// controlling terminal (whose hang-up would end the service), else with a code for what failed.
+[[noreturn]] void openTerminalLinkedAsFont(const fs::path& link) {
+  if (::setsid() < 0) std::_Exit(2);
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) std::_Exit(2);
+  std::error_code ec;
+  fs::create_symlink(::ptsname(terminal), link, ec);
+  if (ec) std::_Exit(2);
+  auto file = File::openReadOnly(link.string());
+  if (file || file.error().text != "open " + link.string() + ": not a regular file") std::_Exit(3);
+  // Opening /dev/tty reaches the controlling terminal; without one it fails.
+  if (::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC) >= 0) std::_Exit(4);
+  std::_Exit(0);
+}
+
+TEST(OpenReadOnlyDeathTest, TerminalLinkedAsAFontIsRefusedWithoutBecomingOurs) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto dir = fs::temp_directory_path() / ("vlet-terminal-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  EXPECT_EXIT(openTerminalLinkedAsFont(dir / "x.ttf"), testing::ExitedWithCode(0), "");
   fs::remove_all(dir);
 }
 

@@ -23,7 +23,9 @@ class MappedFile {
   ~MappedFile();
 
   // Maps the whole file as it is now. An empty file gives an empty mapping. Fails with
-  // "open <path>: <cause>", "read <path>: <cause>" (status) or "map <path>: <cause>".
+  // "open <path>: <cause>", "read <path>: <cause>" (status) or "map <path>: <cause>"; a mapping
+  // the address space has no room for fails for this file alone, never with the kind
+  // kOutOfResources.
   [[nodiscard]] static Result<MappedFile> open(const std::string& path);
   // The same for a file already open for reading, whose path names it in errors. The mapping
   // stays valid after the file is closed.

@@ -16,7 +16,6 @@
 
 #include "base/file.h"
 #include "base/mapped_file.h"
-#include "base/system_error.h"
 
 namespace vlet {
 namespace {
@@ -85,10 +84,9 @@ Result<MappedFile> MappedFile::map(const File& file, const std::string& path) {
   installBusErrorHandler();
   void* data = ::mmap(nullptr, static_cast<std::size_t>(*size), PROT_READ, MAP_PRIVATE,
                       static_cast<int>(file.native()), 0);
-  if (data == MAP_FAILED) {
-    // ENOMEM here is the process's address space or mapping count, not the file's fault.
-    return failSystem("map " + path, errno);
-  }
+  // ENOMEM here says the address space has no room for a file this large, not that the
+  // process ran out of memory: smaller files still map, so this failure is the file's alone.
+  if (data == MAP_FAILED) return fail("map " + path + ": " + std::strerror(errno));
   mapped.data_ = data;
   mapped.size_ = static_cast<std::size_t>(*size);
   return mapped;

@@ -20,6 +20,14 @@ struct MappingHandle {
   }
 };
 
+// A view that does not fit the address space says so about this file alone: smaller files
+// still map, so the failure never counts as the process running out of resources.
+std::unexpected<Error> failToMap(const std::string& path, int error) {
+  auto failed = failSystem("map " + path, error);
+  failed.error().kind = ErrorKind::kOther;
+  return failed;
+}
+
 }  // namespace
 
 MappedFile::MappedFile(MappedFile&& other) noexcept
@@ -53,10 +61,10 @@ Result<MappedFile> MappedFile::map(const File& file, const std::string& path) {
     const int error = static_cast<int>(::GetLastError());
     if (auto now = file.size(); now && *now < *size)
       return fail("read " + path + ": the file changed while it was read");
-    return failSystem("map " + path, error);
+    return failToMap(path, error);
   }
   void* data = ::MapViewOfFile(mapping.handle, FILE_MAP_READ, 0, 0, 0);
-  if (data == nullptr) return failSystem("map " + path, static_cast<int>(::GetLastError()));
+  if (data == nullptr) return failToMap(path, static_cast<int>(::GetLastError()));
   mapped.data_ = data;
   mapped.size_ = static_cast<std::size_t>(*size);
   return mapped;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -14,10 +15,15 @@
 
 namespace vlet::records {
 
+// Offsets inside a font file are 32-bit numbers: no font file is larger than this.
+inline constexpr std::uint64_t kLargestFontFile = std::uint64_t{1} << 32;
+
 // Runs `work` over the font file at `path`, laid out as in the file, so that opening its faces
 // sees what it would see in the whole file. The bytes are valid only during `work`. Fails as
-// viewWholeFile does, and with "read <path>: the file changed while it was read" when the file
-// shrank while its parts were read (`work` has not run then).
+// viewWholeFile does, with "read <path>: the file changed while it was read" when the file
+// shrank while its parts were read (`work` has not run then), and with "read <path>: larger
+// than a font file can be" for a file above kLargestFontFile bytes, which is neither read nor
+// mapped.
 [[nodiscard]] Result<void> viewFontFile(
     const std::string& path, const std::function<void(std::span<const std::byte>)>& work);
 

@@ -219,6 +219,7 @@ Result<void> viewFontFile(const std::string& path,
   if (!file) return std::unexpected(file.error());
   auto size = file->size();
   if (!size) return fail("read " + path + ": " + size.error().text);
+  if (*size > kLargestFontFile) return fail("read " + path + ": larger than a font file can be");
   // Files too large for the reader's buffer are mapped: only the pages opening touches are read.
   if (*size < kReadWholeBelow || *size >= kMapThreshold)
     return viewWholeFile(*file, path, *size, work);

@@ -7,7 +7,12 @@ namespace vlet::records {
 
 Result<void> viewFontFile(const std::string& path,
                           const std::function<void(std::span<const std::byte>)>& work) {
-  return viewWholeFile(path, work);
+  auto file = File::openReadOnly(path);
+  if (!file) return std::unexpected(file.error());
+  auto size = file->size();
+  if (!size) return fail("read " + path + ": " + size.error().text);
+  if (*size > kLargestFontFile) return fail("read " + path + ": larger than a font file can be");
+  return viewWholeFile(*file, path, *size, work);
 }
 
 }  // namespace vlet::records

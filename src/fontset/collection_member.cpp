@@ -1,6 +1,7 @@
 // Every offset, length and count read from the collection is untrusted: sums are made in 64
-// bits so that none wraps around, and every table is checked to lie inside the file, apart from
-// the face's other tables, before a byte of it is copied.
+// bits so that none wraps around, every table kept lies inside the file, and the tables
+// together claim no more bytes than the file holds. The cut copies no table: it describes the
+// font as pieces of the collection, with checksums summed from the collection's bytes.
 #include "fontset/collection_member.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "fontset/collection_header.h"
+#include "fontset/face_metadata.h"
 
 namespace vlet::fontset {
 namespace {
@@ -18,7 +20,9 @@ namespace {
 constexpr std::uint32_t kTrueTypeVersion = 0x00010000;
 constexpr std::uint32_t kAppleTrueTypeVersion = 0x74727565;  // 'true'
 constexpr std::uint32_t kCffVersion = 0x4F54544F;            // 'OTTO'
-constexpr std::uint32_t kHeadTag = 0x68656164;               // 'head'
+constexpr std::uint32_t kHeadTag = sfntTag("head");
+constexpr std::uint32_t kHmtxTag = sfntTag("hmtx");
+constexpr std::uint32_t kVmtxTag = sfntTag("vmtx");
 
 // sfntVersion, numTables, searchRange, entrySelector, rangeShift.
 constexpr std::uint64_t kOffsetTableSize = 12;
@@ -36,35 +40,23 @@ struct TableRecord {
   std::uint32_t length = 0;
 };
 
-bool liesInside(Bytes font, std::uint64_t offset, std::uint64_t length) {
-  return offset <= font.size() && length <= font.size() - offset;
-}
-
 std::uint64_t paddedLength(std::uint32_t length) { return (std::uint64_t{length} + 3) & ~3ull; }
 
-// A tag as it reads, with anything but printable ASCII shown as '?', so that an error stays one
-// line whatever the file holds.
-std::string tagText(std::uint32_t tag) {
-  std::string text;
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    const auto c = static_cast<char>(tag >> shift);
-    text += (c >= 0x20 && c < 0x7F) ? c : '?';
-  }
-  return text;
-}
-
-std::string quoted(std::uint32_t tag) { return "'" + tagText(tag) + "'"; }
-
-// The sum of the big-endian 32-bit words of `length` bytes from `at`, a multiple of four.
-std::uint32_t wordSum(const std::string& font, std::uint64_t at, std::uint64_t length) {
+// The sum of the big-endian 32-bit words of `length` bytes from `at`, the last word completed
+// with zeros: a table's checksum over its padded bytes.
+std::uint32_t wordSum(Bytes bytes, std::uint64_t at, std::uint64_t length) {
   std::uint32_t sum = 0;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(font.data()) + at;
-  for (std::uint64_t i = 0; i < length; i += 4) {
-    sum += static_cast<std::uint32_t>(bytes[i]) << 24 |
-           static_cast<std::uint32_t>(bytes[i + 1]) << 16 |
-           static_cast<std::uint32_t>(bytes[i + 2]) << 8 | bytes[i + 3];
+  const std::uint8_t* data = bytes.data() + at;
+  const std::uint64_t whole = length & ~3ull;
+  for (std::uint64_t i = 0; i < whole; i += 4) {
+    sum += static_cast<std::uint32_t>(data[i]) << 24 |
+           static_cast<std::uint32_t>(data[i + 1]) << 16 |
+           static_cast<std::uint32_t>(data[i + 2]) << 8 | data[i + 3];
   }
-  return sum;
+  std::uint32_t last = 0;
+  for (std::uint64_t i = whole; i < length; ++i)
+    last |= std::uint32_t{data[i]} << (24 - 8 * (i - whole));
+  return sum + last;
 }
 
 void putU16(std::string& out, std::uint64_t at, std::uint16_t value) {
@@ -97,13 +89,24 @@ Result<Outlines> outlinesOf(Bytes collection, std::uint32_t offsetTable) {
   return fail("the face is not a TrueType or CFF font");
 }
 
-// The face's table records sorted by tag, each checked to lie inside the file.
+// The record as FreeType keeps it when it opens a face: nothing for a table that starts past the
+// end of the file or runs past it, but for the metrics tables, which it cuts to the whole words
+// left in the file.
+std::optional<TableRecord> keptRecord(TableRecord record, std::uint64_t fileSize) {
+  if (record.offset > fileSize) return std::nullopt;
+  const std::uint64_t left = fileSize - record.offset;
+  if (record.length <= left) return record;
+  if (record.tag != kHmtxTag && record.tag != kVmtxTag) return std::nullopt;
+  record.length = static_cast<std::uint32_t>(left & ~3ull);
+  return record;
+}
+
+// The face's table records that FreeType keeps, sorted by tag.
 Result<std::vector<TableRecord>> readTableRecords(Bytes collection, std::uint32_t offsetTable) {
   const std::optional<std::uint16_t> count = readU16(collection, std::uint64_t{offsetTable} + 4);
   const std::uint64_t first = std::uint64_t{offsetTable} + kOffsetTableSize;
-  if (!count || !liesInside(collection, first, *count * kTableRecordSize))
+  if (!count || first > collection.size() || *count * kTableRecordSize > collection.size() - first)
     return fail("the table directory lies past the end of the file");
-  if (*count == 0) return fail("the face has no tables");
   // searchRange, a 16-bit number of bytes, cannot describe a longer directory.
   if (*count > kMostTables) return fail("the face lists more tables than a font file can hold");
 
@@ -111,104 +114,131 @@ Result<std::vector<TableRecord>> readTableRecords(Bytes collection, std::uint32_
   records.reserve(*count);
   for (std::uint64_t at = first; at < first + *count * kTableRecordSize; at += kTableRecordSize) {
     // Inside the directory, checked above.
-    TableRecord record{readU32(collection, at).value_or(0), readU32(collection, at + 8).value_or(0),
-                       readU32(collection, at + 12).value_or(0)};
-    if (!liesInside(collection, record.offset, record.length))
-      return fail("table " + quoted(record.tag) + " lies past the end of the file");
-    records.push_back(record);
+    const TableRecord listed{readU32(collection, at).value_or(0),
+                             readU32(collection, at + 8).value_or(0),
+                             readU32(collection, at + 12).value_or(0)};
+    const std::optional<TableRecord> kept = keptRecord(listed, collection.size());
+    if (!kept) continue;
+    const bool seen = std::ranges::find(records, kept->tag, &TableRecord::tag) != records.end();
+    if (!seen) records.push_back(*kept);
   }
+  if (records.empty()) return fail("the face has no tables");
   std::ranges::sort(records, {}, &TableRecord::tag);
-  auto twice = std::ranges::adjacent_find(records, {}, &TableRecord::tag);
-  if (twice != records.end()) return fail("table " + quoted(twice->tag) + " is listed twice");
   return records;
 }
 
-// Tables of one face that share bytes would be written twice as separate tables, and a face
-// whose tables overlap is damaged anyway. Empty tables take no room and overlap nothing.
-Result<void> checkApart(std::vector<TableRecord> records) {
-  std::erase_if(records, [](const TableRecord& record) { return record.length == 0; });
-  std::ranges::sort(records, [](const TableRecord& a, const TableRecord& b) {
-    return std::tie(a.offset, a.tag) < std::tie(b.offset, b.tag);
-  });
-  for (std::size_t i = 1; i < records.size(); ++i) {
-    const TableRecord& before = records[i - 1];
-    if (std::uint64_t{before.offset} + before.length > records[i].offset) {
-      return fail("tables " + quoted(before.tag) + " and " + quoted(records[i].tag) + " overlap");
-    }
+// Tables may share bytes, so each table's bytes are summed on their own; their lengths together
+// bound that work and the font's size by the file's.
+Result<void> checkClaims(const std::vector<TableRecord>& records, std::uint64_t fileSize) {
+  std::uint64_t claimed = 0;
+  for (const TableRecord& record : records) {
+    if (record.tag == kHeadTag && record.length < kLeastHeadSize)
+      return fail("table 'head' is too short");
+    claimed += record.length;
   }
+  if (claimed > fileSize) return fail("the face's tables claim more bytes than the file holds");
   return {};
+}
+
+// The offset table, with the binary search fields for `count` tables: the largest power of two
+// not above the count, in records.
+void writeOffsetTable(std::string& own, std::uint32_t version, std::uint64_t count) {
+  const auto tables = static_cast<std::uint16_t>(count);
+  const auto searchEntries = static_cast<std::uint16_t>(std::bit_floor(tables));
+  const auto entrySelector = static_cast<std::uint16_t>(std::bit_width(tables) - 1);
+  putU32(own, 0, version);
+  putU16(own, 4, tables);
+  putU16(own, 6, static_cast<std::uint16_t>(searchEntries * kTableRecordSize));
+  putU16(own, 8, entrySelector);
+  putU16(own, 10, static_cast<std::uint16_t>((tables - searchEntries) * kTableRecordSize));
 }
 
 }  // namespace
 
-Result<StandaloneFont> extractCollectionMember(Bytes collection, std::uint32_t index) {
+Result<MemberCut> cutCollectionMember(Bytes collection, std::uint32_t index) {
   auto offsetTable = offsetTableOfMember(collection, index);
   if (!offsetTable) return std::unexpected(offsetTable.error());
   auto outlines = outlinesOf(collection, *offsetTable);
   if (!outlines) return std::unexpected(outlines.error());
   auto records = readTableRecords(collection, *offsetTable);
   if (!records) return std::unexpected(records.error());
-  if (auto apart = checkApart(*records); !apart) return std::unexpected(apart.error());
+  if (auto claims = checkClaims(*records, collection.size()); !claims)
+    return std::unexpected(claims.error());
 
   const std::uint64_t count = records->size();
   const std::uint64_t directorySize = kOffsetTableSize + count * kTableRecordSize;
   std::uint64_t size = directorySize;
-  for (const TableRecord& record : *records) {
-    if (record.tag == kHeadTag && record.length < kLeastHeadSize)
-      return fail("table 'head' is too short");
-    size += paddedLength(record.length);
-  }
+  for (const TableRecord& record : *records) size += paddedLength(record.length);
   // Table offsets are 32-bit numbers.
   if (size > std::numeric_limits<std::uint32_t>::max())
     return fail("the face is too large for one font file");
 
-  StandaloneFont font;
-  font.outlines = *outlines;
-  font.bytes.assign(size, '\0');
-  std::string& out = font.bytes;
+  // The own bytes: the directory, then head's adjustment, then three zeros for padding.
+  const std::uint64_t adjustmentAt = directorySize;
+  const std::uint64_t zerosAt = adjustmentAt + 4;
+  MemberCut cut;
+  cut.outlines = *outlines;
+  cut.size = size;
+  cut.own.assign(zerosAt + 3, '\0');
+  cut.pieces.reserve(2 * count + 3);
+  cut.pieces.push_back({0, static_cast<std::uint32_t>(directorySize), false});
+  writeOffsetTable(cut.own, readU32(collection, *offsetTable).value_or(0), count);
 
-  // The binary search fields: the largest power of two not above the table count, in records.
-  const auto tables = static_cast<std::uint16_t>(count);
-  const auto searchEntries = static_cast<std::uint16_t>(std::bit_floor(tables));
-  const auto entrySelector = static_cast<std::uint16_t>(std::bit_width(tables) - 1);
-  putU32(out, 0, readU32(collection, *offsetTable).value_or(0));
-  putU16(out, 4, tables);
-  putU16(out, 6, static_cast<std::uint16_t>(searchEntries * kTableRecordSize));
-  putU16(out, 8, entrySelector);
-  putU16(out, 10, static_cast<std::uint16_t>((tables - searchEntries) * kTableRecordSize));
-
+  // The whole font's sum is the directory's words and every table's checksum, since each
+  // table starts on a word and is padded to whole words.
+  std::uint32_t fontSum = 0;
   std::uint64_t at = directorySize;
   std::uint64_t recordAt = kOffsetTableSize;
-  std::uint64_t headAt = 0;
   bool hasHead = false;
   for (const TableRecord& record : *records) {
-    std::memcpy(out.data() + at, collection.data() + record.offset, record.length);
+    std::uint32_t checksum = wordSum(collection, record.offset, record.length);
     if (record.tag == kHeadTag) {
-      putU32(out, at + kAdjustmentAt, 0);
-      headAt = at;
+      // Summed with its adjustment as zero, and sent with the one worked out below.
+      checksum -= readU32(collection, std::uint64_t{record.offset} + kAdjustmentAt).value_or(0);
       hasHead = true;
+      cut.pieces.push_back({record.offset, static_cast<std::uint32_t>(kAdjustmentAt), true});
+      cut.pieces.push_back({adjustmentAt, 4, false});
+      cut.pieces.push_back({record.offset + kLeastHeadSize,
+                            static_cast<std::uint32_t>(record.length - kLeastHeadSize), true});
+    } else if (record.length > 0) {
+      cut.pieces.push_back({record.offset, record.length, true});
     }
-    putU32(out, recordAt, record.tag);
-    // Over the table padded to whole words, head's with its adjustment still zero.
-    putU32(out, recordAt + 4, wordSum(out, at, paddedLength(record.length)));
-    putU32(out, recordAt + 8, static_cast<std::uint32_t>(at));
-    putU32(out, recordAt + 12, record.length);
+    const auto padding = static_cast<std::uint32_t>(paddedLength(record.length) - record.length);
+    if (padding > 0) cut.pieces.push_back({zerosAt, padding, false});
+
+    putU32(cut.own, recordAt, record.tag);
+    putU32(cut.own, recordAt + 4, checksum);
+    putU32(cut.own, recordAt + 8, static_cast<std::uint32_t>(at));
+    putU32(cut.own, recordAt + 12, record.length);
+    fontSum += checksum;
     at += paddedLength(record.length);
     recordAt += kTableRecordSize;
   }
-
   if (hasHead) {
-    // The whole font's sum is the directory's words and every table's checksum, since each
-    // table starts on a word and is padded to whole words.
-    std::uint32_t sum = wordSum(out, 0, directorySize);
-    for (std::uint64_t record = kOffsetTableSize; record < directorySize;
-         record += kTableRecordSize) {
-      sum += readU32({reinterpret_cast<const std::uint8_t*>(out.data()), out.size()}, record + 4)
-                 .value_or(0);
-    }
-    putU32(out, headAt + kAdjustmentAt, kWholeFontSum - sum);
+    fontSum += wordSum({reinterpret_cast<const std::uint8_t*>(cut.own.data()), directorySize}, 0,
+                       directorySize);
+    putU32(cut.own, adjustmentAt, kWholeFontSum - fontSum);
   }
-  return font;
+  return cut;
+}
+
+std::string joinCut(const MemberCut& cut, Bytes collection) {
+  std::string bytes;
+  bytes.reserve(cut.size);
+  for (const CutPiece& piece : cut.pieces) {
+    if (piece.fromCollection) {
+      bytes.append(reinterpret_cast<const char*>(collection.data()) + piece.offset, piece.length);
+    } else {
+      bytes.append(cut.own, piece.offset, piece.length);
+    }
+  }
+  return bytes;
+}
+
+Result<StandaloneFont> extractCollectionMember(Bytes collection, std::uint32_t index) {
+  auto cut = cutCollectionMember(collection, index);
+  if (!cut) return std::unexpected(cut.error());
+  return StandaloneFont{joinCut(*cut, collection), cut->outlines};
 }
 
 }  // namespace vlet::fontset

@@ -179,10 +179,13 @@ std::uint32_t recordAt(const std::string& collection, std::uint32_t n) {
   return firstOffsetTable(collection) + 12 + 16 * n;
 }
 
-std::uint32_t headRecordAt(const std::string& collection) {
+// Where face 0's record of `tag` starts; the tag must be listed.
+std::uint32_t recordOfTag(const std::string& collection, std::uint32_t tag) {
   for (std::uint32_t n = 0;; ++n)
-    if (u32At(collection, recordAt(collection, n)) == kHead) return recordAt(collection, n);
+    if (u32At(collection, recordAt(collection, n)) == tag) return recordAt(collection, n);
 }
+
+std::uint32_t headRecordAt(const std::string& collection) { return recordOfTag(collection, kHead); }
 
 TEST(CollectionMember, DamagedCollectionsFailWithTheirCause) {
   const std::string trio = testFontBytes("trio.ttc");
@@ -228,38 +231,23 @@ TEST(CollectionMember, DamagedCollectionsFailWithTheirCause) {
          return c;
        },
        "the face lists more tables than a font file can hold"},
-      {"table longer than the file",
+      {"tables claiming more bytes than the file holds",
        [](std::string c) {
-         putU32(c, recordAt(c, 1) + 12, static_cast<std::uint32_t>(c.size()));
+         // 'OS/2' and 'cmap' both reach from where 'OS/2' starts to the end of the file.
+         const std::uint32_t start = u32At(c, recordAt(c, 0) + 8);
+         putU32(c, recordAt(c, 0) + 12, static_cast<std::uint32_t>(c.size()) - start);
+         putU32(c, recordAt(c, 1) + 8, start);
+         putU32(c, recordAt(c, 1) + 12, static_cast<std::uint32_t>(c.size()) - start);
          return c;
        },
-       "table 'cmap' lies past the end of the file"},
-      {"offset and length wrapping around 32 bits",
+       "the face's tables claim more bytes than the file holds"},
+      {"every table past the end",
        [](std::string c) {
-         putU32(c, recordAt(c, 1) + 8, 0xFFFFFFF0);
-         putU32(c, recordAt(c, 1) + 12, 0x20);
+         for (std::uint32_t n = 0; n < u32At(c, firstOffsetTable(c) + 4) >> 16; ++n)
+           putU32(c, recordAt(c, n) + 8, 0xFFFFFFF0);
          return c;
        },
-       "table 'cmap' lies past the end of the file"},
-      {"two tables at one place",
-       [](std::string c) {
-         putU32(c, recordAt(c, 1) + 8, u32At(c, recordAt(c, 0) + 8));
-         return c;
-       },
-       "tables 'OS/2' and 'cmap' overlap"},
-      {"one tag twice",
-       [](std::string c) {
-         putU32(c, recordAt(c, 1), u32At(c, recordAt(c, 0)));
-         return c;
-       },
-       "table 'OS/2' is listed twice"},
-      {"unprintable tag",
-       [](std::string c) {
-         putU32(c, recordAt(c, 1), 0x0A636D70);  // "\ncmp"
-         putU32(c, recordAt(c, 1) + 12, 0xFFFFFF00);
-         return c;
-       },
-       "table '?cmp' lies past the end of the file"},
+       "the face has no tables"},
       {"head too short for its adjustment",
        [](std::string c) {
          putU32(c, headRecordAt(c) + 12, 8);
@@ -273,6 +261,103 @@ TEST(CollectionMember, DamagedCollectionsFailWithTheirCause) {
     auto member = extractCollectionMember(bytesOf(damaged), 0);
     ASSERT_FALSE(member.has_value());
     EXPECT_EQ(member.error().text, c.error);
+  }
+}
+
+// Damage FreeType reads past when it opens the face: the face is cut as FreeType sees it, the
+// tables it passes over left out and a metrics table running past the end cut to the file.
+TEST(CollectionMember, DamageFreeTypeToleratesIsCutAsFreeTypeReadsIt) {
+  const std::string trio = testFontBytes("trio.ttc");
+  const std::uint32_t kCmap = 0x636D6170, kHmtx = 0x686D7478, kOs2 = 0x4F532F32, kPost = 0x706F7374;
+  struct Case {
+    const char* name;
+    std::string (*damage)(std::string);
+    std::uint32_t leftOut;  // 0: every table stays
+    std::uint32_t clipped;  // a table cut to the whole words left in the file, 0: none
+  };
+  const Case cases[] = {
+      {"table running past the end",
+       [](std::string c) {
+         putU32(c, recordOfTag(c, 0x636D6170) + 12, static_cast<std::uint32_t>(c.size()));
+         return c;
+       },
+       kCmap, 0},
+      {"'post' running past the end",
+       [](std::string c) {
+         putU32(c, recordOfTag(c, 0x706F7374) + 12, static_cast<std::uint32_t>(c.size()));
+         return c;
+       },
+       kPost, 0},
+      {"offset and length wrapping around 32 bits",
+       [](std::string c) {
+         putU32(c, recordOfTag(c, 0x636D6170) + 8, 0xFFFFFFF0);
+         putU32(c, recordOfTag(c, 0x636D6170) + 12, 0x20);
+         return c;
+       },
+       kCmap, 0},
+      {"table starting past the end",
+       [](std::string c) {
+         putU32(c, recordOfTag(c, 0x636D6170) + 8, static_cast<std::uint32_t>(c.size()) + 4);
+         putU32(c, recordOfTag(c, 0x636D6170) + 12, 0);
+         return c;
+       },
+       kCmap, 0},
+      {"one tag twice: the first record counts",
+       [](std::string c) {
+         putU32(c, recordAt(c, 1), u32At(c, recordAt(c, 0)));
+         return c;
+       },
+       u32At(trio, recordAt(trio, 1)), 0},
+      {"'hmtx' running past the end",
+       [](std::string c) {
+         // A copy at the end of the file, claiming six bytes more than there are.
+         const std::uint32_t record = recordOfTag(c, 0x686D7478);
+         const std::uint32_t length = u32At(c, record + 12);
+         const auto end = static_cast<std::uint32_t>(c.size());
+         c += c.substr(u32At(c, record + 8), length);
+         putU32(c, record + 8, end);
+         putU32(c, record + 12, length + 6);
+         return c;
+       },
+       0, kHmtx},
+      {"two tables at one place",
+       [](std::string c) {
+         putU32(c, recordAt(c, 1) + 8, u32At(c, recordAt(c, 0) + 8));
+         return c;
+       },
+       0, 0},
+  };
+  EXPECT_EQ(u32At(trio, recordAt(trio, 0)), kOs2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string damaged = c.damage(trio);
+    auto member = extractCollectionMember(bytesOf(damaged), 0);
+    ASSERT_TRUE(member) << member.error().text;
+    std::map<std::uint32_t, Table> source;
+    for (const auto& [tag, table] : directoryOf(damaged, firstOffsetTable(damaged)))
+      source.emplace(tag, table);  // the first record of a tag counts
+    if (c.leftOut != 0) source.erase(c.leftOut);
+    const auto tables = directoryOf(member->bytes, 0);
+    ASSERT_EQ(tables.size(), source.size());
+    for (const auto& [tag, table] : tables) {
+      SCOPED_TRACE(tag);
+      ASSERT_TRUE(source.contains(tag));
+      std::uint32_t length = source[tag].length;
+      if (tag == c.clipped)
+        length = static_cast<std::uint32_t>(damaged.size() - source[tag].offset) & ~3u;
+      ASSERT_EQ(table.length, length);
+      if (tag != kHead) {
+        EXPECT_EQ(member->bytes.substr(table.offset, length),
+                  damaged.substr(source[tag].offset, length));
+      }
+    }
+    EXPECT_EQ(wordSum(member->bytes, 0, member->bytes.size()), 0xB1B0AFBAu);
+    // Where the host's engine opens the face inside the damaged collection (FreeType does for
+    // every case; DirectWrite may refuse some), it opens alone alike.
+    std::optional<FaceMetadata> inside = readFace(damaged, 0);
+    if (inside) {
+      EXPECT_EQ(readFace(member->bytes, 0), inside);
+    }
   }
 }
 

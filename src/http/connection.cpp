@@ -297,7 +297,7 @@ void Connection::onHeadWritten(error_code ec, bool withFile) {
   if (ec) return;  // the client is gone; dropping the last reference closes the socket
   if (!withFile) return onResponseSent(true);
   const FileBody& body = *response_->file;
-  sendFile(socket_, body.file, body.size, [self = shared_from_this()](SendOutcome outcome) {
+  sendBody(socket_, body, [self = shared_from_this()](SendOutcome outcome) {
     if (outcome == SendOutcome::Failed) return;
     self->onResponseSent(outcome == SendOutcome::Complete);
   });

@@ -28,9 +28,9 @@ constexpr std::uint64_t kTurn = 8 << 20;
 
 class FileSend : public std::enable_shared_from_this<FileSend> {
  public:
-  FileSend(boost::asio::ip::tcp::socket& socket, int fd, std::uint64_t size,
+  FileSend(boost::asio::ip::tcp::socket& socket, int fd, std::uint64_t offset, std::uint64_t size,
            std::function<void(SendOutcome)> done)
-      : socket_(socket), fd_(fd), size_(size), done_(std::move(done)) {}
+      : socket_(socket), fd_(fd), offset_(offset), size_(size), done_(std::move(done)) {}
 
   void step() {
     std::uint64_t turn = 0;
@@ -39,7 +39,7 @@ class FileSend : public std::enable_shared_from_this<FileSend> {
         boost::asio::post(socket_.get_executor(), [self = shared_from_this()] { self->step(); });
         return;
       }
-      off_t offset = static_cast<off_t>(sent_);
+      off_t offset = static_cast<off_t>(offset_ + sent_);
       auto piece = static_cast<std::size_t>(std::min(size_ - sent_, kPiece));
       ssize_t n = ::sendfile(socket_.native_handle(), fd_, &offset, piece);
       if (n > 0) {
@@ -68,6 +68,7 @@ class FileSend : public std::enable_shared_from_this<FileSend> {
 
   boost::asio::ip::tcp::socket& socket_;
   int fd_;
+  std::uint64_t offset_;
   std::uint64_t size_;
   std::uint64_t sent_ = 0;
   std::function<void(SendOutcome)> done_;
@@ -75,12 +76,12 @@ class FileSend : public std::enable_shared_from_this<FileSend> {
 
 }  // namespace
 
-void sendFile(boost::asio::ip::tcp::socket& socket, const File& file, std::uint64_t size,
-              std::function<void(SendOutcome)> done) {
+void sendFileRange(boost::asio::ip::tcp::socket& socket, const File& file, std::uint64_t offset,
+                   std::uint64_t size, std::function<void(SendOutcome)> done) {
   boost::system::error_code ec;
   socket.native_non_blocking(true, ec);
   if (ec) return done(SendOutcome::Failed);
-  std::make_shared<FileSend>(socket, static_cast<int>(file.native()), size, std::move(done))
+  std::make_shared<FileSend>(socket, static_cast<int>(file.native()), offset, size, std::move(done))
       ->step();
 }
 

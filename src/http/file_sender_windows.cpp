@@ -23,10 +23,11 @@ namespace {
 
 class Download : public std::enable_shared_from_this<Download> {
  public:
-  Download(boost::asio::ip::tcp::socket& socket, HANDLE file, std::uint64_t size,
-           std::uint32_t most, std::function<void(SendOutcome)> done)
+  Download(boost::asio::ip::tcp::socket& socket, HANDLE file, std::uint64_t offset,
+           std::uint64_t size, std::uint32_t most, std::function<void(SendOutcome)> done)
       : socket_(socket),
         file_(file),
+        offset_(offset),
         size_(size),
         most_(most),
         buffer_(std::make_unique<std::byte[]>(std::min<std::uint64_t>(size, most))),
@@ -34,7 +35,7 @@ class Download : public std::enable_shared_from_this<Download> {
 
   void step() {
     if (sent_ == size_) return finish(SendOutcome::Complete);
-    const FilePiece piece = nextFilePiece(sent_, size_, most_);
+    const FilePiece piece = nextFilePiece(offset_ + sent_, offset_ + size_, most_);
     // The file is open for plain reads: with an OVERLAPPED, ReadFile reads at the offset it
     // names and returns once it has, leaving the file's position alone.
     OVERLAPPED at{};
@@ -61,6 +62,7 @@ class Download : public std::enable_shared_from_this<Download> {
 
   boost::asio::ip::tcp::socket& socket_;
   HANDLE file_;
+  std::uint64_t offset_;
   std::uint64_t size_;
   std::uint32_t most_;
   std::uint64_t sent_ = 0;
@@ -70,18 +72,19 @@ class Download : public std::enable_shared_from_this<Download> {
 
 }  // namespace
 
-void sendFileInPieces(boost::asio::ip::tcp::socket& socket, const File& file, std::uint64_t size,
-                      std::uint32_t most, std::function<void(SendOutcome)> done) {
-  std::make_shared<Download>(socket, reinterpret_cast<HANDLE>(file.native()), size, most,
+void sendFileInPieces(boost::asio::ip::tcp::socket& socket, const File& file, std::uint64_t offset,
+                      std::uint64_t size, std::uint32_t most,
+                      std::function<void(SendOutcome)> done) {
+  std::make_shared<Download>(socket, reinterpret_cast<HANDLE>(file.native()), offset, size, most,
                              std::move(done))
       ->step();
 }
 
 }  // namespace windows
 
-void sendFile(boost::asio::ip::tcp::socket& socket, const File& file, std::uint64_t size,
-              std::function<void(SendOutcome)> done) {
-  windows::sendFileInPieces(socket, file, size, windows::kPieceSize, std::move(done));
+void sendFileRange(boost::asio::ip::tcp::socket& socket, const File& file, std::uint64_t offset,
+                   std::uint64_t size, std::function<void(SendOutcome)> done) {
+  windows::sendFileInPieces(socket, file, offset, size, windows::kPieceSize, std::move(done));
 }
 
 }  // namespace vlet::http

@@ -31,8 +31,9 @@ constexpr FilePiece nextFilePiece(std::uint64_t sent, std::uint64_t size, std::u
           static_cast<std::uint32_t>(std::min<std::uint64_t>(size - sent, most))};
 }
 
-// sendFile, in pieces of at most `most` bytes (most > 0).
-void sendFileInPieces(boost::asio::ip::tcp::socket& socket, const File& file, std::uint64_t size,
-                      std::uint32_t most, std::function<void(SendOutcome)> done);
+// sendFileRange, in pieces of at most `most` bytes (most > 0).
+void sendFileInPieces(boost::asio::ip::tcp::socket& socket, const File& file, std::uint64_t offset,
+                      std::uint64_t size, std::uint32_t most,
+                      std::function<void(SendOutcome)> done);
 
 }  // namespace vlet::http::windows

@@ -85,7 +85,7 @@ TEST(FileSenderWindows, BodiesInManyPiecesArriveWholeAndInOrder) {
       net::async_read(client, net::dynamic_buffer(received), net::transfer_exactly(bytes.size()),
                       [](boost::system::error_code, std::size_t) {});
       std::optional<SendOutcome> outcome;
-      sendFileInPieces(server, *file, c.announced, c.most,
+      sendFileInPieces(server, *file, 0, c.announced, c.most,
                        [&](SendOutcome sent) { outcome = sent; });
       io.run_for(std::chrono::seconds(20));  // only a hang reaches this bound
       EXPECT_EQ(outcome, c.outcome);

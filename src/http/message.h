@@ -24,10 +24,22 @@ struct Request {
   std::uint16_t localPort = 0;
 };
 
-// A file to stream as the body: the server sends `size` bytes from the start of `file`.
+// A run of a body made of parts: `length` bytes of the file from `offset`, or of FileBody::held.
+struct BodyPart {
+  std::uint64_t offset = 0;
+  std::uint32_t length = 0;
+  bool fromFile = true;
+};
+
+// A file to stream as the body. Without parts, the server sends `size` bytes from the start of
+// `file`; with parts, it sends them one after the other, and `size` is the sum of their lengths.
+// `held` holds the few bytes of the body that are not the file's: what the body keeps in memory
+// is `held` and the parts, never the file's bytes.
 struct FileBody {
   File file;
   std::uint64_t size = 0;
+  std::string held;
+  std::vector<BodyPart> parts;
 };
 
 struct Response {

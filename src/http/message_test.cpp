@@ -32,7 +32,7 @@ TEST(Response, RecycledReadsAsNew) {
     response.set("Content-Type", "application/octet-stream");
     response.set("Content-Length", std::string("12345"));
     response.body = "an earlier body";
-    response.file = FileBody{File(), 3};
+    response.file = FileBody{File(), 3, {}, {}};
     response.recycle();
     EXPECT_EQ(response.status, 200u);
     EXPECT_TRUE(response.headers.empty());

@@ -261,7 +261,7 @@ Handler fileHandler(std::string path, std::uint64_t extra) {
     if (!size) return;
     response.set("Content-Type", "application/octet-stream");
     response.set("Content-Length", std::to_string(*size + extra));
-    response.file = FileBody{std::move(*file), *size + extra};
+    response.file = FileBody{std::move(*file), *size + extra, {}, {}};
   };
 }
 

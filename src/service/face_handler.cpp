@@ -56,39 +56,52 @@ Result<FaceLocation> findInstalledFace(const std::string& postScript) {
   return FaceLocation{record->Path, record->FileName, record->FaceIndex};
 }
 
-// The standalone font of one member of the collection open as file.
-Result<fontset::StandaloneFont> extractMember(const File& file, const FaceLocation& face) {
+// The cut of one member of the collection open as file. The collection is mapped while the
+// cut sums its tables, and let go before the font is sent.
+Result<fontset::MemberCut> cutMember(const File& file, const FaceLocation& face) {
   auto mapped = MappedFile::map(file, face.path);
   if (!mapped) return std::unexpected(mapped.error());
-  Result<fontset::StandaloneFont> member = fail("");
+  Result<fontset::MemberCut> cut = fail("");
   bool whole = mapped->guardedRead([&] {
     const auto bytes = mapped->bytes();
     try {
-      member = fontset::extractCollectionMember(
+      cut = fontset::cutCollectionMember(
           {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, face.index);
     } catch (const std::bad_alloc&) {
-      member = fail("out of memory", ErrorKind::kOutOfResources);
+      cut = fail("out of memory", ErrorKind::kOutOfResources);
     }
   });
   if (!whole) return fail("read " + face.path + ": the file changed while it was read");
-  if (!member) {
+  if (!cut) {
     return fail("extract face " + std::to_string(face.index) + " of " + face.path + ": " +
-                member.error().text);
+                cut.error().text);
   }
-  return member;
+  return cut;
 }
 
-void sendMember(http::Response& response, const File& file, const FaceLocation& face,
+// The cut's pieces as parts of a body streamed from the collection.
+std::vector<http::BodyPart> bodyPartsOf(const fontset::MemberCut& cut) {
+  std::vector<http::BodyPart> parts;
+  parts.reserve(cut.pieces.size());
+  for (const fontset::CutPiece& piece : cut.pieces)
+    parts.push_back({piece.offset, piece.length, piece.fromCollection});
+  return parts;
+}
+
+// The member is streamed from the collection as the file route streams a file: the answer
+// holds the cut's table directory and where its tables lie, never the tables themselves.
+void sendMember(http::Response& response, File file, const FaceLocation& face,
                 const std::string& postScript) {
-  auto member = extractMember(file, face);
+  auto member = cutMember(file, face);
   if (!member) return writeError(response, member.error().text);
   const bool cff = member->outlines == fontset::Outlines::kCff;
 
   addCommonHeaders(response);
   response.set("Content-Disposition", attachmentDisposition(postScript + (cff ? ".otf" : ".ttf")));
   response.set("Content-Type", cff ? "font/otf" : "font/ttf");
-  response.set("Content-Length", std::to_string(member->bytes.size()));
-  response.body = std::move(member->bytes);
+  response.set("Content-Length", std::to_string(member->size));
+  response.file =
+      http::FileBody{std::move(file), member->size, std::move(member->own), bodyPartsOf(*member)};
 }
 
 }  // namespace
@@ -107,7 +120,8 @@ void getFontFace(http::Response& response, const http::Request& request) {
   std::ignore = file->read(head);
 
   const fontset::Bytes start(reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
-  if (fontset::isCollection(start)) return sendMember(response, *file, *face, postScript);
+  if (fontset::isCollection(start))
+    return sendMember(response, std::move(*file), *face, postScript);
   // A single font file goes out as the file route sends it, under its own name.
   writeFileDownload(response, std::move(*file), face->path, face->fileName, head);
 }

@@ -1,10 +1,16 @@
-// The font list when the process runs out of descriptors, which only POSIX hosts let a test
-// bring about.
+// The font list when the process runs out of descriptors or address space, which only POSIX
+// hosts let a test bring about.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "font_records/font_record.h"
@@ -33,6 +39,66 @@ TEST(ReadFontFiles, OutOfDescriptorsFailsTheWholeList) {
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().kind, ErrorKind::kOutOfResources);
   EXPECT_EQ(read.error().text, "open " + paths[0] + ": Too many open files");
+  std::filesystem::remove_all(dir);
+}
+
+// The process's address space in use now, from /proc/self/status; 0 when it cannot be read.
+std::uint64_t addressSpaceInUse() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmSize:")) return std::stoull(line.substr(7)) * 1024;
+  return 0;
+}
+
+// A sparse file of `size` bytes: no disk space, whatever its size.
+void makeSparseFile(const std::filesystem::path& path, std::uint64_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+  ::close(fd);
+}
+
+// Reads paths in a process whose address space is limited to what it uses and 2 GiB more, and
+// exits with 0 when the list holds exactly the fixture family, else with a code for what failed.
+[[noreturn]] void readUnderAddressLimit(const std::vector<std::string>& paths) {
+  const rlimit limit{addressSpaceInUse() + (std::uint64_t{2} << 30), RLIM_INFINITY};
+  if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+  records::FontFamilyTable table;
+  auto read = readFontFiles(paths, table);
+  if (!read) {
+    std::fprintf(stderr, "%s\n", read.error().text.c_str());
+    std::_Exit(3);
+  }
+  std::_Exit(table.size() == 1 && table.contains("Fixture Sans") ? 0 : 4);
+}
+
+// A file named like a font that is too large to map leaves only itself out. One above the
+// largest font file is not even mapped; one that just does not fit the address space left is
+// no sign that the process ran out of resources, as smaller files still map.
+TEST(ReadFontFilesDeathTest, FileTooLargeToMapLeavesOnlyItselfOut) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve address space that a limit on it would take away";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto dir = std::filesystem::temp_directory_path() / ("vlet-large-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(std::filesystem::path(VLET_TEST_FONTS) / "sans-bold.ttf",
+                             dir / "sans-bold.ttf");
+  struct Case {
+    const char* name;
+    std::uint64_t size;
+  };
+  const Case cases[] = {
+      {"larger than a font file can be", (std::uint64_t{6} << 30)},
+      {"a font file's size, beyond the address space left", (std::uint64_t{3} << 30)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeSparseFile(dir / "huge.ttf", c.size);
+    const std::vector<std::string> paths = {(dir / "huge.ttf").string(),
+                                            (dir / "sans-bold.ttf").string()};
+    EXPECT_EXIT(readUnderAddressLimit(paths), testing::ExitedWithCode(0), "");
+  }
   std::filesystem::remove_all(dir);
 }
 

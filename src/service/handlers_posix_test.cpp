@@ -1,11 +1,14 @@
 // The routes when the process runs out of descriptors or meets a file that fails to read, which
-// only POSIX hosts let a test bring about.
+// only POSIX hosts let a test bring about, and what a face answer holds in memory.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "service/testing/route_answers.h"
@@ -107,6 +110,53 @@ TEST(Handlers, FileNameCannotAddAParameterToTheDownloadHeader) {
   ::unsetenv("windir");
   ::unsetenv("localappdata");
   std::filesystem::remove_all(root);
+}
+
+std::uint32_t u32At(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  return value;
+}
+
+void putU32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+// A face of a large collection goes out streamed from the file: the answer holds its table
+// directory and where its tables lie, not the tables, however long they are. Twenty clients
+// that never read a 25 MB face used to keep twenty copies of it.
+TEST(Handlers, CollectionFaceIsStreamedNotHeld) {
+  auto root = std::filesystem::temp_directory_path() / ("vlet-face-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "Fonts");
+  // trio.ttc with 8 MiB more, taken by face 0's 'glyf', which opening a face only locates.
+  std::ifstream in(std::filesystem::path(VLET_TEST_FONTS) / "trio.ttc", std::ios::binary);
+  std::string collection{std::istreambuf_iterator<char>(in), {}};
+  const std::uint32_t kGlyf = 0x676C7966, kLong = 8u << 20;
+  const std::uint32_t directory = u32At(collection, 12);
+  for (std::uint32_t record = directory + 12;; record += 16) {
+    if (u32At(collection, record) != kGlyf) continue;
+    putU32(collection, record + 12, kLong);
+    collection.resize(u32At(collection, record + 8) + kLong + collection.size());
+    break;
+  }
+  std::ofstream(root / "Fonts" / "long.ttc", std::ios::binary) << collection;
+  ::setenv("windir", root.c_str(), 1);
+  ::setenv("localappdata", root.c_str(), 1);
+
+  http::Response response = routeAnswer(signedRequest("/font/face", "&ps=FixtureTrio-Light"));
+  ::unsetenv("windir");
+  ::unsetenv("localappdata");
+  std::filesystem::remove_all(root);
+
+  ASSERT_EQ(response.status, 200u) << response.body;
+  const std::uint64_t size = std::stoull(*response.find("Content-Length"));
+  EXPECT_GT(size, kLong);
+  EXPECT_EQ(response.body.size(), 0u);
+  ASSERT_TRUE(response.file);
+  EXPECT_EQ(response.file->size, size);
+  const std::size_t held =
+      response.file->held.size() + response.file->parts.size() * sizeof(http::BodyPart);
+  EXPECT_LT(held, 4096u);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ void writeFileDownload(http::Response& response, File file, const std::string& p
   response.set("Content-Type", http::sniffContentType(head));
   response.set("Content-Length", std::to_string(*size));
   // The server streams the body from the file's first byte, whatever the read position.
-  response.file = http::FileBody{std::move(file), *size};
+  response.file = http::FileBody{std::move(file), *size, {}, {}};
 }
 
 }  // namespace vlet

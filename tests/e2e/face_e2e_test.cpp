@@ -13,6 +13,7 @@
 #include "fixtures.h"
 #include "font_records/font_file_reader.h"
 #include "font_records/vletfont_library.h"
+#include "fontset/collection_member.h"
 #include "http_client.h"
 #include "service_process.h"
 
@@ -81,6 +82,62 @@ TEST_F(FaceE2E, CollectionMemberComesAsAFontOfThatFaceAlone) {
               "attachment; filename=" + c.postScript + ".ttf");
     EXPECT_EQ(reply->header("Access-Control-Allow-Methods"), "GET, OPTIONS");
   }
+}
+
+fontset::Bytes bytesOf(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The member is streamed from the collection, and the bytes that arrive are those of the member
+// built whole in memory, for every face of the committed collections.
+TEST_F(FaceE2E, StreamedMemberIsTheMemberBuiltInMemory) {
+  installFont(user(), "trio-broken-third.ttc", "broken/trio-broken-third.ttc");
+  struct Case {
+    std::string postScript, collection;
+    std::uint32_t index;
+  };
+  // The user directory's collection wins for the faces it lists.
+  const Case cases[] = {{"FixtureTrio-Light", "trio-broken-third.ttc", 0},
+                        {"FixtureTrio-Regular", "trio-broken-third.ttc", 1},
+                        {"FixtureTrio-Bold", "trio.ttc", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.postScript);
+    const std::string collection = fileBytes(fs::path(VLET_TEST_FONTS) / c.collection);
+    auto member = fontset::extractCollectionMember(bytesOf(collection), c.index);
+    ASSERT_TRUE(member) << member.error().text;
+    auto reply = request(kPort, "GET", faceTarget(c.postScript));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200u);
+    EXPECT_TRUE(reply->body == member->bytes) << reply->body.size() << " bytes";
+  }
+}
+
+// A face the list shows can be cut, also from a collection whose later member lists a 'post'
+// table running past the end of the file: FreeType opens that face without it, and so is it cut.
+TEST_F(FaceE2E, ListedFaceOfADamagedCollectionIsCut) {
+  std::string collection = fileBytes(fs::path(VLET_TEST_FONTS) / "trio.ttc");
+  auto u32At = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+      value = value << 8 | static_cast<std::uint8_t>(collection[at + i]);
+    return value;
+  };
+  const std::uint32_t kPost = 0x706F7374;
+  const std::uint32_t lastFace = u32At(12 + 4 * 2);
+  for (std::uint32_t record = lastFace + 12;; record += 16) {
+    if (u32At(record) != kPost) continue;
+    const auto length = static_cast<std::uint32_t>(collection.size());
+    for (std::size_t i = 0; i < 4; ++i)
+      collection[record + 12 + i] = static_cast<char>(length >> (24 - 8 * i));
+    break;
+  }
+  std::ofstream(user() / "damaged.ttc", std::ios::binary) << collection;
+
+  auto reply = request(kPort, "GET", faceTarget("FixtureTrio-Bold"));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 200u) << reply->body;
+  EXPECT_EQ(facesIn(reply->body), (std::map<std::string, std::int64_t>{{"FixtureTrio-Bold", 700}}));
+  EXPECT_EQ(reply->header("Content-Length"), std::to_string(reply->body.size()));
 }
 
 TEST_F(FaceE2E, HeadAnnouncesTheMemberWithoutSendingIt) {
