@@ -12,7 +12,6 @@
 #include <limits>
 #include <utility>
 
-#include "base/thread_priority.h"
 #include "http/dispatch.h"
 #include "http/file_sender.h"
 #include "http/response_head.h"
@@ -207,7 +206,6 @@ void Connection::runBlocking(const Route& route, Request request) {
 // an exception: the handler's failures stop at runHandler, and handing back takes only memory
 // set aside beforehand.
 void Connection::work(const Route& route, const Request& request) noexcept {
-  lowerThreadPriority();
   Outcome outcome = runHandler(route, request, Response());
   try {
     HandBack handBack{shared_from_this(), std::move(outcome),

@@ -131,8 +131,8 @@ int runService(std::span<const char* const> arguments) {
   }
 
   raiseOpenFileLimit();
-  // The list's readers start here, at the service's priority: on Linux a thread inherits the
-  // priority of the thread that starts it, and a request's worker runs lower.
+  // The list's readers start with the service, at its priority: a list is what a person waits
+  // for, so neither they nor a request's worker yield to other programs.
   ReadingPool::shared();
   SignContext signing{*key, systemClock()};
   http::RouteTable routes = makeRoutes(signing);
