@@ -24,9 +24,11 @@ void prepareFileSending();
 
 // Sends the first `size` bytes of `file` (from offset 0, whatever its position) to `socket`,
 // then calls `done` on the socket's executor. A full socket never blocks the calling thread
-// (on POSIX the socket is switched to non-blocking mode for that). The caller keeps `socket`
-// and `file` alive and untouched until `done` runs; `done` may run before sendFile returns.
+// (on POSIX the socket is switched to non-blocking mode for that). Each piece written is added
+// to `written` as it goes, so that the caller can tell a slow client from one that takes
+// nothing. The caller keeps `socket`, `file` and `written` alive and `socket` and `file`
+// untouched until `done` runs; `done` may run before sendFile returns.
 void sendFile(boost::asio::ip::tcp::socket& socket, const File& file, std::uint64_t size,
-              std::function<void(SendOutcome)> done);
+              std::uint64_t& written, std::function<void(SendOutcome)> done);
 
 }  // namespace vlet::http
