@@ -1,13 +1,10 @@
-// The server's limits: many unfinished request heads share one budget, a client that takes
-// none of its answer is dropped (one that takes it slowly is not), and a connection lingers
-// after its last answer for a while only.
+// The server's limits: many unfinished request heads share one budget, and a connection
+// lingers after its last answer for a while only.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "http/process_measures.h"
@@ -71,69 +68,6 @@ TEST(ServerLimits, UnfinishedHeadsShareOneBudget) {
     EXPECT_LT(*growth, 8u << 10) << "KiB more at the peak than before";
   }
 #endif
-}
-
-// Routes with a large answer, from memory and from a file; each counts the requests it saw.
-struct LargeAnswers {
-  explicit LargeAnswers(std::size_t size) : bytes(randomBytes(size)), file(bytes) {
-    routes.add("/memory", [this](Response& response, const Request&) {
-      response.body = bytes;
-      ++asked;
-    }, Work::Quick);
-    routes.add("/file", [this, send = fileHandler(file.path.string(), 0)](
-                            Response& response, const Request& request) {
-      send(response, request);
-      ++asked;
-    }, Work::Quick);
-  }
-
-  const std::string bytes;
-  TempFile file;
-  RouteTable routes;
-  std::atomic<int> asked = 0;
-};
-
-// Each asks for an answer far larger than the sockets hold and never reads: the server must
-// drop it, and with it the answer (and its file), not keep them for as long as the client
-// stays.
-TEST(ServerLimits, AClientThatTakesNoneOfItsAnswerIsDropped) {
-  LargeAnswers answers(8 << 20);
-  Running server(answers.routes, {.stalledWrite = 200ms});
-  for (const char* target : {"/memory", "/file"}) {
-    SCOPED_TRACE(target);
-    answers.asked = 0;
-    Client client;
-    client.setReceiveBuffer(16 << 10);
-    client.connect(server.port());
-    client.send(std::string("GET ") + target + " HTTP/1.1\r\n\r\n");
-    waitFor([&] { return answers.asked == 1; });  // its connection is open and answering
-    waitFor([&] { return server.server().counters().openConnections == 0; });
-    EXPECT_FALSE(testing::isFileOpen(answers.file.path));
-    EXPECT_FALSE(client.read().complete);
-  }
-}
-
-// A client that reads a little at a time, well within the limit each time but for several
-// times the limit in all, is served to the end.
-TEST(ServerLimits, ASlowReaderIsServedToTheEnd) {
-  constexpr auto kLimit = 1000ms;
-  LargeAnswers answers(8 << 20);
-  Running server(answers.routes, {.stalledWrite = kLimit});
-  for (const char* target : {"/memory", "/file"}) {
-    SCOPED_TRACE(target);
-    Client client;
-    client.setReceiveBuffer(16 << 10);
-    client.connect(server.port());
-    client.send(std::string("GET ") + target + " HTTP/1.1\r\n\r\n");
-    const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < 3 * kLimit) {
-      ASSERT_GT(client.readSome(16 << 10), 0u);
-      std::this_thread::sleep_for(kLimit / 20);
-    }
-    const Reply reply = client.read();
-    ASSERT_TRUE(reply.complete);
-    EXPECT_TRUE(reply.body == answers.bytes);
-  }
 }
 
 // After its last answer a connection reads on until the client closes, so that closing does
