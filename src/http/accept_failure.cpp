@@ -6,13 +6,17 @@ namespace vlet::http {
 
 namespace errc = boost::system::errc;
 
+// Compared as portable conditions, so that each host's own codes for them count: Windows
+// reports a failed accept through its completion port in codes of its own, and a process out
+// of sockets as short of buffers.
+bool isDescriptorShortage(const boost::system::error_code& ec) {
+  return ec == errc::too_many_files_open || ec == errc::too_many_files_open_in_system ||
+         ec == errc::no_buffer_space;
+}
+
 bool isPassingAcceptFailure(const boost::system::error_code& ec) {
-  // Compared as portable conditions, so that each host's own codes for them count: Windows
-  // reports a failed accept through its completion port in codes of its own.
   // Out of descriptors, in the process or in the whole system, or out of memory.
-  if (ec == errc::too_many_files_open || ec == errc::too_many_files_open_in_system ||
-      ec == errc::no_buffer_space || ec == errc::not_enough_memory)
-    return true;
+  if (isDescriptorShortage(ec) || ec == errc::not_enough_memory) return true;
   if (ec == errc::resource_unavailable_try_again || ec == errc::operation_would_block ||
       ec == errc::interrupted)
     return true;

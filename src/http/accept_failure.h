@@ -14,6 +14,10 @@ bool isPassingAcceptFailure(const boost::system::error_code& ec);
 // failure of accepting: the next accept takes the next connection, at once.
 bool isConnectionGoneBeforeTaken(const boost::system::error_code& ec);
 
+// True for the shortages of descriptors (in the process or the system) and of socket buffers,
+// which closing connections relieves.
+bool isDescriptorShortage(const boost::system::error_code& ec);
+
 namespace host {
 // Those of the passing failures that only this host reports.
 bool isPassingAcceptFailure(const boost::system::error_code& ec);

@@ -5,6 +5,7 @@
 #include <array>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/socket_base.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
@@ -15,6 +16,7 @@
 #include "http/dispatch.h"
 #include "http/file_sender.h"
 #include "http/response_head.h"
+#include "http/send_queue.h"
 
 namespace vlet::http {
 namespace {
@@ -27,10 +29,16 @@ using boost::system::error_code;
 constexpr std::uint32_t kHeaderLimit = 1 << 20;
 // Room for the head plus what a client sends right behind it.
 constexpr std::size_t kBufferLimit = kHeaderLimit + 64 * 1024;
-constexpr std::size_t kScratchSize = 16 * 1024;  // for input dropped after the last answer
 // After the last answer on a connection, at most this much input is read and dropped while
 // waiting for the client to close, so that closing does not reset the answer away.
 constexpr std::uint64_t kLingerLimit = 4 << 20;
+// What one read takes of that input, into a buffer on the I/O thread's stack.
+constexpr std::size_t kLingerPiece = 2 * 1024;
+// How often per ServerLimits::stalledWrite a waiting write is checked for progress.
+constexpr unsigned kWriteChecks = 4;
+// What one write that waits hands the system at most. Where a write completes only once the
+// client has taken all of it (Windows), a smaller one shows progress sooner.
+constexpr std::size_t kWritePiece = 256 * 1024;
 
 // Each I/O thread keeps the last response it sent, emptied: the next quick answer on that
 // thread writes its fields over that one's memory rather than allocating its own.
@@ -46,6 +54,16 @@ void skipWritten(std::array<net::const_buffer, 2>& pieces, std::size_t n) {
     piece += step;
     n -= step;
   }
+}
+
+// The first `most` bytes of `pieces`.
+std::array<net::const_buffer, 2> firstBytes(std::array<net::const_buffer, 2> pieces,
+                                            std::size_t most) {
+  for (auto& piece : pieces) {
+    piece = net::buffer(piece, most);
+    most -= piece.size();
+  }
+  return pieces;
 }
 
 bool isHttpError(const error_code& ec) {
@@ -87,13 +105,15 @@ Connection::Outcome Connection::runHandler(const Route& route, const Request& re
 }
 
 Connection::Connection(net::ip::tcp::socket socket, const RouteTable& routes,
-                       net::thread_pool& workers, HeadBudget& headBudget, ConnectionCount& count)
+                       net::thread_pool& workers, HeadBudget& headBudget,
+                       const ServerLimits& limits, ThreadConnections& thread)
     : socket_(std::move(socket)),
       routes_(routes),
       workers_(workers),
-      count_(count),
+      limits_(limits),
+      thread_(thread),
       buffer_(headBudget, kBufferLimit) {
-  count_.fetch_add(1, std::memory_order_relaxed);
+  thread_.count.fetch_add(1, std::memory_order_relaxed);
   // Answers are written without waiting (writeHead); should the socket refuse, every answer
   // waits for its write through the I/O context instead.
   error_code ec;
@@ -103,11 +123,23 @@ Connection::Connection(net::ip::tcp::socket socket, const RouteTable& routes,
   if (!ec) localPort_ = local.port();
 }
 
-Connection::~Connection() { count_.fetch_sub(1, std::memory_order_relaxed); }
+Connection::~Connection() { thread_.count.fetch_sub(1, std::memory_order_relaxed); }
 
-char* Connection::scratch() {
-  if (!scratch_) scratch_ = std::make_unique<char[]>(kScratchSize);
-  return scratch_.get();
+void Connection::closeIdle() noexcept {
+  unlink();
+  error_code ignored;
+  socket_.close(ignored);
+}
+
+std::size_t ThreadConnections::closeLongestIdle(std::size_t most) noexcept {
+  std::size_t closed = 0;
+  for (; closed < most && !idle.empty(); ++closed) idle.front().closeIdle();
+  return closed;
+}
+
+net::steady_timer& Connection::timer() {
+  if (!timer_) timer_ = std::make_unique<net::steady_timer>(socket_.get_executor());
+  return *timer_;
 }
 
 void Connection::readHeader() {
@@ -138,8 +170,12 @@ void Connection::parseHead() {
       // The head is not too large by itself: the server is short of room for now.
       return rejectAndClose(503, "Service Unavailable");
   }
+  // Waiting for a request with nothing of it read yet, the connection is idle: should
+  // descriptors run out, the server may close it to make room for a new one.
+  if (bytes.size() == 0) thread_.idle.push_back(*this);
   socket_.async_read_some(buffer_.room(),
                           [self = shared_from_this()](error_code ec, std::size_t n) {
+                            self->unlink();
                             if (ec) return;  // the client left: nobody to answer
                             self->buffer_.commit(n);
                             self->parseHead();
@@ -165,9 +201,12 @@ void Connection::onHeader() {
 // like any other.
 void Connection::sendContinue() {
   head_ = "HTTP/1.1 100 Continue\r\n\r\n";
+  watchWrite();
   net::async_write(socket_, net::buffer(head_),
-                   [self = shared_from_this()](error_code ec, std::size_t) {
+                   [self = shared_from_this()](error_code ec, std::size_t n) {
+                     self->writing_ = false;
                      if (ec) return;
+                     self->written_ += n;
                      self->drainBody();
                    });
 }
@@ -257,7 +296,7 @@ void Connection::respond(Response response, bool closeAfter) {
 //   has often arrived. Alone, the connection reads at once: waiting would cost a poll of the
 //   reactor, and the client is still busy with the answer.
 bool Connection::goOnAtOnce() {
-  return buffer_.bytes().size() == 0 && count_.load(std::memory_order_relaxed) <= 1;
+  return buffer_.bytes().size() == 0 && thread_.count.load(std::memory_order_relaxed) <= 1;
 }
 
 // A short answer almost always fits the socket's send buffer, so it is written on the spot.
@@ -268,6 +307,7 @@ void Connection::writeHead(std::string_view head, std::string_view body, bool st
   error_code ec;
   const std::size_t written = nonBlocking_ ? socket_.write_some(pieces, ec) : 0;
   if (ec && ec != net::error::would_block) return;  // the client is gone
+  written_ += written;
   if (written == head.size() + body.size()) {
     // Sent whole: the response goes back to the thread before other connections answer.
     if (!streamFile) releaseResponse();
@@ -285,17 +325,34 @@ void Connection::writeHead(std::string_view head, std::string_view body, bool st
   head_.assign(head);
   pieces[0] = net::buffer(head_);
   skipWritten(pieces, written);
-  net::async_write(socket_, pieces,
-                   [self = shared_from_this(), streamFile](error_code ec, std::size_t) {
-                     self->onHeadWritten(ec, streamFile);
-                   });
+  watchWrite();
+  writeRest(pieces, streamFile);
+}
+
+// Writes what is left of the head and the body a piece at a time, counting each piece, so
+// that the stalled-write check can tell a slow reader from one that reads nothing.
+void Connection::writeRest(std::array<net::const_buffer, 2> pieces, bool streamFile) {
+  socket_.async_write_some(
+      firstBytes(pieces, kWritePiece), [self = shared_from_this(), pieces, streamFile](error_code ec, std::size_t n) mutable {
+        if (ec) return self->onHeadWritten(ec, streamFile);
+        self->written_ += n;
+        skipWritten(pieces, n);
+        if (pieces[0].size() + pieces[1].size() == 0) return self->onHeadWritten({}, streamFile);
+        self->writeRest(pieces, streamFile);
+      });
 }
 
 void Connection::onHeadWritten(error_code ec, bool withFile) {
   if (ec) return;  // the client is gone; dropping the last reference closes the socket
   if (!withFile) return onResponseSent(true);
+  sendFileBody();
+}
+
+void Connection::sendFileBody() {
+  // Watched from the start: the sender waits for the client by itself, out of sight.
+  watchWrite();
   const FileBody& body = *response_->file;
-  sendBody(socket_, body, [self = shared_from_this()](SendOutcome outcome) {
+  sendBody(socket_, body, written_, [self = shared_from_this()](SendOutcome outcome) {
     if (outcome == SendOutcome::Failed) return;
     self->onResponseSent(outcome == SendOutcome::Complete);
   });
@@ -304,6 +361,7 @@ void Connection::onHeadWritten(error_code ec, bool withFile) {
 // `complete` is false when the body fell short of its announced length: the client cannot
 // find the end of this response, so the connection must end with it.
 void Connection::onResponseSent(bool complete) {
+  writing_ = false;
   releaseResponse();
   if (complete && keepAlive_) return readHeader();
   closeGracefully();
@@ -326,21 +384,82 @@ void Connection::rejectAndClose(unsigned status, std::string_view reason) {
   respond(plainStatus(status, reason), true);
 }
 
+// Lingering reads without waiting, into a buffer on the stack, so that a lingering
+// connection holds no buffer of its own; a socket that would not leave blocking mode closes at
+// once instead.
 void Connection::closeGracefully() {
   buffer_.release();
   error_code ignored;
   socket_.shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+  if (!nonBlocking_) return;
   lingered_ = 0;
+  watching_ = false;  // the timer is taken over: no write is left to check
+  timer().expires_after(limits_.linger);
+  timer().async_wait([weak = weak_from_this()](error_code ec) {
+    if (ec) return;
+    if (auto self = weak.lock()) {
+      error_code ignored;
+      self->socket_.close(ignored);  // ends the read below, and with it the connection
+    }
+  });
   lingerRead();
 }
 
 void Connection::lingerRead() {
-  socket_.async_read_some(net::buffer(scratch(), kScratchSize),
-                          [self = shared_from_this()](error_code ec, std::size_t n) {
-                            self->lingered_ += n;
-                            if (ec || self->lingered_ > kLingerLimit) return;
-                            self->lingerRead();
-                          });
+  socket_.async_wait(net::socket_base::wait_read, [self = shared_from_this()](error_code ec) {
+    if (ec) return;
+    std::array<char, kLingerPiece> dropped;
+    while (self->lingered_ <= kLingerLimit) {
+      const std::size_t n = self->socket_.read_some(net::buffer(dropped), ec);
+      if (ec == net::error::would_block) return self->lingerRead();
+      if (ec) return;  // the client closed, or is gone
+      self->lingered_ += n;
+    }
+  });
+}
+
+// A write has to wait for the client: checked on until it ends, and the connection dropped
+// should the client take nothing for limits_.stalledWrite.
+void Connection::watchWrite() {
+  writing_ = true;
+  if (watching_) return;  // the check armed for an earlier write carries on
+  watching_ = true;
+  deliveredAtCheck_ = written_ - bytesQueuedForPeer(socket_);
+  quietChecks_ = 0;
+  armWriteCheck();
+}
+
+void Connection::armWriteCheck() {
+  timer().expires_after(limits_.stalledWrite / kWriteChecks);
+  timer().async_wait([weak = weak_from_this()](error_code ec) {
+    if (ec) return;  // the timer was taken over for lingering, or the connection is gone
+    if (auto self = weak.lock()) self->checkWrite();
+  });
+}
+
+void Connection::checkWrite() {
+  if (!writing_) {
+    watching_ = false;
+    return;
+  }
+  // What the client has taken: what was written, less what the system still holds for it.
+  const std::uint64_t delivered = written_ - bytesQueuedForPeer(socket_);
+  if (delivered != deliveredAtCheck_) {
+    deliveredAtCheck_ = delivered;
+    quietChecks_ = 0;
+  } else if (++quietChecks_ >= kWriteChecks) {
+    return drop();
+  }
+  armWriteCheck();
+}
+
+// Ends a connection whose client takes nothing: with a reset, so that the system drops what
+// waits in the socket for the client too. The write in progress ends with an error, and the
+// connection with it.
+void Connection::drop() noexcept {
+  error_code ignored;
+  socket_.set_option(net::socket_base::linger(true, 0), ignored);
+  socket_.close(ignored);
 }
 
 }  // namespace vlet::http

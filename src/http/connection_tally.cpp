@@ -21,4 +21,9 @@ bool ConnectionTally::closed() noexcept {
   return true;
 }
 
+std::size_t ConnectionTally::open() noexcept {
+  std::lock_guard lock(mutex_);
+  return open_;
+}
+
 }  // namespace vlet::http

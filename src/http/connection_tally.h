@@ -21,6 +21,8 @@ class ConnectionTally {
   // kLeastDrop, and to half or less, from the most open since memory was last returned.
   // Safe from any thread.
   [[nodiscard]] bool closed() noexcept;
+  // How many are open now. Safe from any thread.
+  std::size_t open() noexcept;
 
  private:
   std::mutex mutex_;

@@ -12,9 +12,9 @@ namespace {
 
 class PartsSend : public std::enable_shared_from_this<PartsSend> {
  public:
-  PartsSend(boost::asio::ip::tcp::socket& socket, const FileBody& body,
+  PartsSend(boost::asio::ip::tcp::socket& socket, const FileBody& body, std::uint64_t& written,
             std::function<void(SendOutcome)> done)
-      : socket_(socket), body_(body), done_(std::move(done)) {}
+      : socket_(socket), body_(body), written_(written), done_(std::move(done)) {}
 
   // A part sent at once calls back before its send returns: the loop goes on to the next part
   // rather than nesting a call per part.
@@ -33,10 +33,12 @@ class PartsSend : public std::enable_shared_from_this<PartsSend> {
  private:
   void start(const BodyPart& part) {
     auto sent = [self = shared_from_this()](SendOutcome outcome) { self->partSent(outcome); };
-    if (part.fromFile) return sendFileRange(socket_, body_.file, part.offset, part.length, sent);
+    if (part.fromFile)
+      return sendFileRange(socket_, body_.file, part.offset, part.length, written_, sent);
     boost::asio::async_write(socket_,
                              boost::asio::buffer(body_.held.data() + part.offset, part.length),
-                             [sent](boost::system::error_code ec, std::size_t) {
+                             [this, sent](boost::system::error_code ec, std::size_t n) {
+                               written_ += n;
                                sent(ec ? SendOutcome::Failed : SendOutcome::Complete);
                              });
   }
@@ -56,6 +58,7 @@ class PartsSend : public std::enable_shared_from_this<PartsSend> {
 
   boost::asio::ip::tcp::socket& socket_;
   const FileBody& body_;
+  std::uint64_t& written_;
   std::function<void(SendOutcome)> done_;
   std::size_t next_ = 0;
   bool starting_ = false;
@@ -64,10 +67,11 @@ class PartsSend : public std::enable_shared_from_this<PartsSend> {
 
 }  // namespace
 
-void sendBody(boost::asio::ip::tcp::socket& socket, const FileBody& body,
+void sendBody(boost::asio::ip::tcp::socket& socket, const FileBody& body, std::uint64_t& written,
               std::function<void(SendOutcome)> done) {
-  if (body.parts.empty()) return sendFileRange(socket, body.file, 0, body.size, std::move(done));
-  std::make_shared<PartsSend>(socket, body, std::move(done))->step();
+  if (body.parts.empty())
+    return sendFileRange(socket, body.file, 0, body.size, written, std::move(done));
+  std::make_shared<PartsSend>(socket, body, written, std::move(done))->step();
 }
 
 }  // namespace vlet::http

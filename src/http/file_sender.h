@@ -29,19 +29,22 @@ void prepareFileSending();
 // calls `done` on the socket's executor. A full socket never blocks the calling thread (on
 // POSIX the socket is switched to non-blocking mode for that). The caller keeps `socket` and
 // `file` alive and untouched until `done` runs; `done` may run before sendFileRange returns.
+// Each piece written is added to `written` as it goes, so that the caller can tell a slow
+// client from one that takes nothing; the caller keeps `written` alive until `done` runs.
 void sendFileRange(boost::asio::ip::tcp::socket& socket, const File& file, std::uint64_t offset,
-                   std::uint64_t size, std::function<void(SendOutcome)> done);
+                   std::uint64_t size, std::uint64_t& written,
+                   std::function<void(SendOutcome)> done);
 
 // The first `size` bytes of `file`, as sendFileRange sends them.
 inline void sendFile(boost::asio::ip::tcp::socket& socket, const File& file, std::uint64_t size,
-                     std::function<void(SendOutcome)> done) {
-  sendFileRange(socket, file, 0, size, std::move(done));
+                     std::uint64_t& written, std::function<void(SendOutcome)> done) {
+  sendFileRange(socket, file, 0, size, written, std::move(done));
 }
 
 // Sends `body` to `socket` as sendFileRange sends a file: its parts one after the other, or
 // without parts its file's first body.size bytes. The caller keeps `socket` and `body` alive and
 // untouched until `done` runs; `done` may run before sendBody returns.
-void sendBody(boost::asio::ip::tcp::socket& socket, const FileBody& body,
+void sendBody(boost::asio::ip::tcp::socket& socket, const FileBody& body, std::uint64_t& written,
               std::function<void(SendOutcome)> done);
 
 }  // namespace vlet::http

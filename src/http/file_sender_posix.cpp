@@ -29,8 +29,13 @@ constexpr std::uint64_t kTurn = 8 << 20;
 class FileSend : public std::enable_shared_from_this<FileSend> {
  public:
   FileSend(boost::asio::ip::tcp::socket& socket, int fd, std::uint64_t offset, std::uint64_t size,
-           std::function<void(SendOutcome)> done)
-      : socket_(socket), fd_(fd), offset_(offset), size_(size), done_(std::move(done)) {}
+           std::uint64_t& written, std::function<void(SendOutcome)> done)
+      : socket_(socket),
+        fd_(fd),
+        offset_(offset),
+        size_(size),
+        written_(written),
+        done_(std::move(done)) {}
 
   void step() {
     std::uint64_t turn = 0;
@@ -44,6 +49,7 @@ class FileSend : public std::enable_shared_from_this<FileSend> {
       ssize_t n = ::sendfile(socket_.native_handle(), fd_, &offset, piece);
       if (n > 0) {
         sent_ += static_cast<std::uint64_t>(n);
+        written_ += static_cast<std::uint64_t>(n);
         turn += static_cast<std::uint64_t>(n);
         continue;
       }
@@ -71,17 +77,20 @@ class FileSend : public std::enable_shared_from_this<FileSend> {
   std::uint64_t offset_;
   std::uint64_t size_;
   std::uint64_t sent_ = 0;
+  std::uint64_t& written_;
   std::function<void(SendOutcome)> done_;
 };
 
 }  // namespace
 
 void sendFileRange(boost::asio::ip::tcp::socket& socket, const File& file, std::uint64_t offset,
-                   std::uint64_t size, std::function<void(SendOutcome)> done) {
+                   std::uint64_t size, std::uint64_t& written,
+                   std::function<void(SendOutcome)> done) {
   boost::system::error_code ec;
   socket.native_non_blocking(true, ec);
   if (ec) return done(SendOutcome::Failed);
-  std::make_shared<FileSend>(socket, static_cast<int>(file.native()), offset, size, std::move(done))
+  std::make_shared<FileSend>(socket, static_cast<int>(file.native()), offset, size, written,
+                             std::move(done))
       ->step();
 }
 

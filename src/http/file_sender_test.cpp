@@ -33,7 +33,8 @@ TEST(FileSender, ClientThatHungUpEndsTheSendNotTheProcess) {
   client.close();  // gone before the first byte: later writes meet a broken pipe
 
   std::optional<SendOutcome> outcome;
-  sendFile(server, *file, size, [&](SendOutcome sent) { outcome = sent; });
+  std::uint64_t written = 0;
+  sendFile(server, *file, size, written, [&](SendOutcome sent) { outcome = sent; });
   io.run();
   EXPECT_EQ(outcome, SendOutcome::Failed);
   std::filesystem::remove(path);

@@ -24,12 +24,14 @@ namespace {
 class Download : public std::enable_shared_from_this<Download> {
  public:
   Download(boost::asio::ip::tcp::socket& socket, HANDLE file, std::uint64_t offset,
-           std::uint64_t size, std::uint32_t most, std::function<void(SendOutcome)> done)
+           std::uint64_t size, std::uint32_t most, std::uint64_t& written,
+           std::function<void(SendOutcome)> done)
       : socket_(socket),
         file_(file),
         offset_(offset),
         size_(size),
         most_(most),
+        written_(written),
         buffer_(std::make_unique<std::byte[]>(std::min<std::uint64_t>(size, most))),
         done_(std::move(done)) {}
 
@@ -53,6 +55,7 @@ class Download : public std::enable_shared_from_this<Download> {
         [self = shared_from_this()](boost::system::error_code ec, std::size_t written) {
           if (ec) return self->finish(SendOutcome::Failed);
           self->sent_ += written;
+          self->written_ += written;
           self->step();
         });
   }
@@ -66,6 +69,7 @@ class Download : public std::enable_shared_from_this<Download> {
   std::uint64_t size_;
   std::uint32_t most_;
   std::uint64_t sent_ = 0;
+  std::uint64_t& written_;
   std::unique_ptr<std::byte[]> buffer_;
   std::function<void(SendOutcome)> done_;
 };
@@ -73,18 +77,20 @@ class Download : public std::enable_shared_from_this<Download> {
 }  // namespace
 
 void sendFileInPieces(boost::asio::ip::tcp::socket& socket, const File& file, std::uint64_t offset,
-                      std::uint64_t size, std::uint32_t most,
+                      std::uint64_t size, std::uint32_t most, std::uint64_t& written,
                       std::function<void(SendOutcome)> done) {
   std::make_shared<Download>(socket, reinterpret_cast<HANDLE>(file.native()), offset, size, most,
-                             std::move(done))
+                             written, std::move(done))
       ->step();
 }
 
 }  // namespace windows
 
 void sendFileRange(boost::asio::ip::tcp::socket& socket, const File& file, std::uint64_t offset,
-                   std::uint64_t size, std::function<void(SendOutcome)> done) {
-  windows::sendFileInPieces(socket, file, offset, size, windows::kPieceSize, std::move(done));
+                   std::uint64_t size, std::uint64_t& written,
+                   std::function<void(SendOutcome)> done) {
+  windows::sendFileInPieces(socket, file, offset, size, windows::kPieceSize, written,
+                            std::move(done));
 }
 
 }  // namespace vlet::http

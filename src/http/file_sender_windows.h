@@ -33,7 +33,7 @@ constexpr FilePiece nextFilePiece(std::uint64_t sent, std::uint64_t size, std::u
 
 // sendFileRange, in pieces of at most `most` bytes (most > 0).
 void sendFileInPieces(boost::asio::ip::tcp::socket& socket, const File& file, std::uint64_t offset,
-                      std::uint64_t size, std::uint32_t most,
+                      std::uint64_t size, std::uint32_t most, std::uint64_t& written,
                       std::function<void(SendOutcome)> done);
 
 }  // namespace vlet::http::windows

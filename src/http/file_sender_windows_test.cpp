@@ -85,11 +85,13 @@ TEST(FileSenderWindows, BodiesInManyPiecesArriveWholeAndInOrder) {
       net::async_read(client, net::dynamic_buffer(received), net::transfer_exactly(bytes.size()),
                       [](boost::system::error_code, std::size_t) {});
       std::optional<SendOutcome> outcome;
-      sendFileInPieces(server, *file, 0, c.announced, c.most,
+      std::uint64_t written = 0;
+      sendFileInPieces(server, *file, 0, c.announced, c.most, written,
                        [&](SendOutcome sent) { outcome = sent; });
       io.run_for(std::chrono::seconds(20));  // only a hang reaches this bound
       EXPECT_EQ(outcome, c.outcome);
       EXPECT_TRUE(received == bytes) << received.size() << " bytes of " << bytes.size();
+      EXPECT_EQ(written, bytes.size());
     }
     std::filesystem::remove(path);
   }

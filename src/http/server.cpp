@@ -46,6 +46,9 @@ constexpr std::size_t kAcceptingContexts = 1;
 constexpr int kWorkers = 8;
 constexpr auto kFirstBackoff = std::chrono::milliseconds(5);
 constexpr auto kLastBackoff = std::chrono::seconds(1);
+// When accepting fails for want of descriptors, each I/O thread closes this many of its
+// longest idle connections: room for the new connection and for the files its request opens.
+constexpr std::size_t kIdleClosedForRoom = 8;
 
 // Counts what is in flight towards the next accept: the accept itself, or the timer before a
 // retry. Asio drops an accept's completion without calling it when setting up the accepted
@@ -84,8 +87,8 @@ Result<tcp::endpoint> parseAddress(const std::string& address) {
 }  // namespace
 
 struct Server::State {
-  State(const RouteTable& table, const ServerLimits& limits)
-      : routes(table), headBudget(limits.headBudget) {}
+  State(const RouteTable& table, const ServerLimits& serverLimits)
+      : routes(table), limits(serverLimits), headBudget(serverLimits.headBudget) {}
 
   net::io_context& io() { return *contexts.front(); }
 
@@ -96,13 +99,14 @@ struct Server::State {
                                       error_code ec, tcp::socket socket) {
       if (!ec) {
         backoff = kFirstBackoff;
-        startConnection(std::move(socket), connectionCounts[index]);
+        startConnection(std::move(socket), threads[index]);
         return accept();
       }
       if (stopping) return;
       if (isConnectionGoneBeforeTaken(ec)) return accept();
       if (isPassingAcceptFailure(ec)) {
         acceptsWaitedOut.fetch_add(1, std::memory_order_relaxed);
+        if (isDescriptorShortage(ec)) makeRoom(0, 0);
         return retryLater();
       }
       failure = "accept " + address + ": " + ec.message();
@@ -113,22 +117,22 @@ struct Server::State {
   // Hands the socket to the thread of its context, which makes the connection in its own
   // memory. A connection that cannot be set up (memory ran out) is dropped, which closes its
   // socket.
-  void startConnection(tcp::socket socket, ConnectionCount& count) noexcept {
+  void startConnection(tcp::socket socket, ThreadConnections& thread) noexcept {
     try {
       auto executor = socket.get_executor();
-      net::post(executor, [this, &count, socket = std::move(socket)]() mutable noexcept {
-        makeConnection(std::move(socket), count);
+      net::post(executor, [this, &thread, socket = std::move(socket)]() mutable noexcept {
+        makeConnection(std::move(socket), thread);
       });
     } catch (...) {
     }
   }
 
-  void makeConnection(tcp::socket socket, ConnectionCount& count) noexcept {
+  void makeConnection(tcp::socket socket, ThreadConnections& thread) noexcept {
     try {
       error_code ignored;
       socket.set_option(tcp::no_delay(true), ignored);
-      auto made =
-          std::make_unique<Connection>(std::move(socket), routes, workers, headBudget, count);
+      auto made = std::make_unique<Connection>(std::move(socket), routes, workers, headBudget,
+                                               limits, thread);
       connections.opened();
       // Counted open from here: even should making the shared owner fail, it deletes the
       // connection through Closing, which counts it closed.
@@ -147,6 +151,24 @@ struct Server::State {
       if (tally->closed()) returnFreedMemory();
     }
   };
+
+  // Out of descriptors: an idle connection can always be closed (its client connects again
+  // when it has something to ask), so that a new one is not locked out. Each I/O thread in
+  // turn, from `index` on, closes its longest idle connections; the last hands the count back
+  // to the accepting thread, which accepts at once if any closed rather than at the end of its
+  // pause. Should a step fail for want of memory, the pause still ends.
+  void makeRoom(std::size_t index, std::size_t closed) noexcept {
+    try {
+      if (index == kIoThreads) {
+        if (closed > 0) net::post(io(), [this] { timer.cancel(); });
+        return;
+      }
+      net::post(*contexts[kAcceptingContexts + index], [this, index, closed] {
+        makeRoom(index + 1, closed + threads[index].closeLongestIdle(kIdleClosedForRoom));
+      });
+    } catch (...) {
+    }
+  }
 
   void retryLater() {
     timer.expires_after(backoff);
@@ -201,13 +223,14 @@ struct Server::State {
   const RouteTable& routes;
   // Connections draw on these until they are destroyed, with the contexts: declared before
   // them.
+  const ServerLimits limits;
   HeadBudget headBudget;
   ConnectionTally connections;
   // Used by the accepting thread only, and by the contexts' destruction: declared before them.
   int inFlightToAccept = 0;
-  // The connections each context serves; they count themselves until they are destroyed,
-  // with the contexts: declared before them.
-  std::array<ConnectionCount, kIoThreads> connectionCounts{};
+  // The connections each context serves; they count and list themselves until they are
+  // destroyed, with the contexts: declared before them.
+  std::array<ThreadConnections, kIoThreads> threads{};
   std::vector<std::unique_ptr<net::io_context>> contexts = makeContexts();
   // Keeps the contexts without a listener running while they have no connection.
   std::vector<net::executor_work_guard<net::io_context::executor_type>> keepRunning = [this] {
@@ -264,6 +287,7 @@ Server::Counters Server::counters() const {
   Counters counters;
   counters.acceptsWaitedOut = state_->acceptsWaitedOut.load(std::memory_order_relaxed);
   counters.headBytes = state_->headBudget.held();
+  counters.openConnections = state_->connections.open();
   return counters;
 }
 

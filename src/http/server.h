@@ -1,8 +1,10 @@
-// The HTTP/1.1 server: listens on one address and serves the route table, with no time
-// limits for reading, writing or idle connections. A few I/O threads serve every connection
+// The HTTP/1.1 server: listens on one address and serves the route table. Idle connections
+// and slow readers of requests have no time limit; a client that stops taking its answer, and
+// a connection lingering after its last answer, do. A few I/O threads serve every connection
 // asynchronously; Blocking routes run on a worker pool.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +20,16 @@ struct ServerLimits {
   // that each connection may hold of one. A head that would take more is refused with 503
   // and its connection closed. (A single head is refused with 431 past 1 MiB.)
   std::size_t headBudget = 64 << 20;
+  // A write of an answer that moves not a byte for this long ends its connection (at once,
+  // with a reset): a client that asks and never reads would otherwise hold its answer, up to
+  // a whole font, for as long as it stays connected. Each byte the client takes starts the
+  // span again, so a slow reader is served to the end. Checked four times per span.
+  std::chrono::milliseconds stalledWrite = std::chrono::seconds(60);
+  // After its last answer (Connection: close, or an error that ends the connection), a
+  // connection reads and drops what the client still sends, so that closing does not reset
+  // the answer away before the client has read it, until the client closes, or for at most
+  // this long, or for at most 4 MiB.
+  std::chrono::milliseconds linger = std::chrono::seconds(5);
 };
 
 class Server {
@@ -36,7 +48,9 @@ class Server {
 
   // Serves until accepting fails for good (then returns "accept <address>: <cause>") or
   // stop() is called (then succeeds). Passing failures such as running out of descriptors
-  // are waited out, with pauses that grow while they last. Call once, after listen.
+  // are waited out, with pauses that grow while they last; when descriptors run out, the
+  // connections idle the longest (waiting for a request) are closed to make room, and
+  // accepting resumes as soon as they are. Call once, after listen.
   [[nodiscard]] Result<void> run();
 
   // Makes run() return soon; safe from any thread.
@@ -49,6 +63,8 @@ class Server {
     std::uint64_t acceptsWaitedOut = 0;
     // What unfinished heads draw from ServerLimits::headBudget now.
     std::size_t headBytes = 0;
+    // Connections open now (taken and not yet destroyed).
+    std::size_t openConnections = 0;
   };
   Counters counters() const;
 

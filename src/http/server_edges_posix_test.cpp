@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <atomic>
 #include <filesystem>
-#include <functional>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,23 +52,25 @@ class DescriptorsExhausted {
   std::vector<int> copies_;
 };
 
-// Polls `done`; fails the test if it is still false after kPatience.
-void waitFor(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!done() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_TRUE(done()) << "waited in vain";
-}
-
 TEST(ServerEdges, BacksOffWhileDescriptorsRunOut) {
   using namespace std::chrono_literals;
+  std::promise<void> release;
+  std::atomic<bool> holding = false;
   RouteTable routes = echoRoutes();
+  routes.add("/hold", [&holding, released = release.get_future().share()](
+                          Response& response, const Request& request) {
+    holding = true;
+    released.wait();
+    echo(response, request);
+  }, Work::Blocking);
   Running server(routes);
-  // Shows the server accepting. The connection stays open until the end: were the server to close
-  // its side after the descriptors ran out, the one it freed would let an accept succeed and
-  // start the pauses again from the shortest.
+  // Shows the server accepting. The connection stays open until the end, busy with a request:
+  // were the server to close it (as it closes idle ones) after the descriptors ran out, the
+  // one it freed would let an accept succeed and start the pauses again from the shortest.
   Client first(server.port());
   first.exchange("GET /echo HTTP/1.1\r\n\r\n");
+  first.send("GET /hold HTTP/1.1\r\n\r\n");
+  waitFor([&] { return holding.load(); });
   auto waitedOut = [&server] { return server.server().counters().acceptsWaitedOut; };
   Client waiting;  // its descriptor is taken before they run out
   {
@@ -84,6 +88,28 @@ TEST(ServerEdges, BacksOffWhileDescriptorsRunOut) {
   }
   // With descriptors to spare again, the waiting connection is taken and served.
   EXPECT_EQ(waiting.exchange("GET /echo HTTP/1.1\r\n\r\n").body, "GET /echo ?");
+  release.set_value();
+  EXPECT_EQ(first.read().body, "GET /hold ?");
+}
+
+// Idle connections must not lock a new client out: out of descriptors, the server closes those
+// idle the longest to take it. More are idle than it closes for one connection, so the newest
+// stays open.
+TEST(ServerEdges, IdleConnectionsMakeRoomWhenDescriptorsRunOut) {
+  RouteTable routes = echoRoutes();
+  Running server(routes);
+  std::vector<std::unique_ptr<Client>> idle;  // oldest first
+  for (int i = 0; i < 64; ++i) {
+    idle.push_back(std::make_unique<Client>(server.port()));
+    EXPECT_EQ(idle.back()->exchange("GET /echo HTTP/1.1\r\n\r\n").body, "GET /echo ?");
+  }
+  Client fresh;  // its descriptor is taken before they run out
+  DescriptorsExhausted exhausted;
+  fresh.connect(server.port());
+  EXPECT_EQ(fresh.exchange("GET /echo?fresh HTTP/1.1\r\n\r\n").body, "GET /echo ?fresh");
+  EXPECT_EQ(idle.front()->readToEnd(), "");
+  EXPECT_EQ(idle.back()->exchange("GET /echo?newest HTTP/1.1\r\n\r\n").body,
+            "GET /echo ?newest");
 }
 
 }  // namespace

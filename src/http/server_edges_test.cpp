@@ -17,13 +17,18 @@ namespace {
 TEST(ServerEdges, AcceptingGoesOnWhenAConnectionCannotBeSetUp) {
   RouteTable routes = echoRoutes();
   Running server(routes);
-  // Once the server is accepting, the first allocation for the next connection fails,
-  // wherever it is made.
+  // Once the server is accepting, the first allocation on its accepting thread fails,
+  // wherever it is made: in setting up the next connection, which is then dropped without a
+  // word, or in arming the accept after it, which the accepting loop arms again.
   Client(server.port()).exchange("GET /echo HTTP/1.1\r\n\r\n");
   failAllocations(server.acceptingThread(), 1);
   {
     Client doomed(server.port());
-    EXPECT_EQ(doomed.readToEnd(), "");  // dropped: closed without a word
+    doomed.send("GET /echo HTTP/1.1\r\n\r\n");
+    const Reply reply = doomed.read();
+    if (reply.complete) {
+      EXPECT_EQ(reply.body, "GET /echo ?");
+    }
   }
   EXPECT_EQ(stopFailingAllocations(), 0) << "no allocation failed";
   Client client(server.port());

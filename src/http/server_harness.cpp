@@ -9,7 +9,9 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #pragma GCC diagnostic pop
+#include <fstream>
 #include <limits>
+#include <random>
 
 namespace vlet::http {
 
@@ -50,6 +52,10 @@ void Client::connect(std::uint16_t port) {
   socket_.connect({net::ip::make_address("127.0.0.1"), port});
 }
 
+void Client::setReceiveBuffer(int bytes) {
+  socket_.set_option(net::socket_base::receive_buffer_size(bytes));
+}
+
 void Client::send(std::string_view bytes) { net::write(socket_, net::buffer(bytes)); }
 
 void Client::reset() {
@@ -78,6 +84,16 @@ Reply Client::exchange(std::string_view request, bool head) {
   return read(head);
 }
 
+std::size_t Client::readSome(std::size_t most) {
+  std::size_t got = 0;
+  socket_.async_read_some(buffer_.prepare(most), [&](beast::error_code ec, std::size_t n) {
+    if (!ec) got = n;
+  });
+  wait();
+  buffer_.commit(got);
+  return got;
+}
+
 std::string Client::readToEnd() {
   std::string all(static_cast<const char*>(buffer_.data().data()), buffer_.size());
   buffer_.consume(buffer_.size());
@@ -97,6 +113,39 @@ void Client::wait() {
     io_.restart();
     io_.run();
   }
+}
+
+void waitFor(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!done() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(done()) << "waited in vain";
+}
+
+TempFile::TempFile(const std::string& bytes) {
+  path = std::filesystem::temp_directory_path() /
+         ("vlet_http_test_" + std::to_string(std::random_device{}()));
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TempFile::~TempFile() { std::filesystem::remove(path); }
+
+std::string randomBytes(std::size_t size) {
+  std::mt19937 generator(7);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(generator());
+  return bytes;
+}
+
+Handler fileHandler(std::string path, std::uint64_t extra) {
+  return [path, extra](Response& response, const Request&) {
+    auto file = File::openReadOnly(path);
+    auto size = file ? file->size() : fail("no file");
+    if (!size) return;
+    response.set("Content-Type", "application/octet-stream");
+    response.set("Content-Length", std::to_string(*size + extra));
+    response.file = FileBody{std::move(*file), *size + extra, {}, {}};
+  };
 }
 
 void echo(Response& response, const Request& request) {

@@ -9,6 +9,8 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -58,11 +60,17 @@ class Client {
   // A client whose socket is open but not yet connected.
   Client();
   void connect(std::uint16_t port);
+  // Before connecting: a receive buffer of about `bytes`, so that a large answer soon has
+  // to wait for the client to read.
+  void setReceiveBuffer(int bytes);
 
   void send(std::string_view bytes);
   // The next response; `head` for the answer to a HEAD request, which has no body.
   Reply read(bool head = false);
   Reply exchange(std::string_view request, bool head = false);
+  // Reads at most `most` bytes, keeping them for read(); returns how many (0 when the
+  // connection ended).
+  std::size_t readSome(std::size_t most);
   // Everything the server sends until it closes the connection; fails the test on a hang.
   std::string readToEnd();
   void close() { socket_.close(); }
@@ -76,6 +84,24 @@ class Client {
   boost::asio::ip::tcp::socket socket_;
   boost::beast::flat_buffer buffer_;
 };
+
+// Polls `done`; fails the test if it is still false after kPatience.
+void waitFor(const std::function<bool()>& done);
+
+// A temporary file, removed on the way out.
+struct TempFile {
+  explicit TempFile(const std::string& bytes);
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  std::filesystem::path path;
+};
+
+// `size` bytes from a fixed seed.
+std::string randomBytes(std::size_t size);
+
+// Serves the file at `path`, announcing `extra` bytes more than it holds when asked to.
+Handler fileHandler(std::string path, std::uint64_t extra);
 
 // A handler that answers with the method, the path and the raw query it saw.
 void echo(Response& response, const Request& request);

@@ -1,7 +1,8 @@
-// The server under many unfinished request heads: what they hold together stays within the
-// budget, the head that would pass it is refused, and everybody else is served.
+// The server's limits: many unfinished request heads share one budget, and a connection
+// lingers after its last answer for a while only.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 
 namespace vlet::http {
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(ServerLimits, UnfinishedHeadsShareOneBudget) {
   constexpr std::size_t kBudget = 1 << 20;
@@ -65,6 +68,32 @@ TEST(ServerLimits, UnfinishedHeadsShareOneBudget) {
     EXPECT_LT(*growth, 8u << 10) << "KiB more at the peak than before";
   }
 #endif
+}
+
+// After its last answer a connection reads on until the client closes, so that closing does
+// not reset the answer away; a client that never closes must not keep it for good.
+TEST(ServerLimits, AConnectionLingersAfterItsLastAnswerForAWhileOnly) {
+  RouteTable routes = echoRoutes();
+  Running server(routes, {.linger = 200ms});
+  struct Case {
+    const char* name;
+    std::string request;
+    std::string statusLine;
+  };
+  const Case cases[] = {
+      {"bad request", "GET /echo HTTP/1.1\r\nNo colon here\r\n\r\n",
+       "HTTP/1.1 400 Bad Request\r\n"},
+      {"Connection: close", "GET /echo HTTP/1.1\r\nConnection: close\r\n\r\n",
+       "HTTP/1.1 200 OK\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Client client(server.port());
+    client.send(c.request);
+    // The server has ended its side; the client keeps its own open and sends nothing.
+    EXPECT_EQ(client.readToEnd().substr(0, c.statusLine.size()), c.statusLine);
+    waitFor([&] { return server.server().counters().openConnections == 0; });
+  }
 }
 
 }  // namespace

@@ -235,36 +235,6 @@ TEST(Server, HonoursConnectionClose) {
   }
 }
 
-// A temporary file, removed on the way out.
-struct TempFile {
-  explicit TempFile(const std::string& bytes) {
-    path = std::filesystem::temp_directory_path() /
-           ("vlet_http_test_" + std::to_string(std::random_device{}()));
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  ~TempFile() { std::filesystem::remove(path); }
-  std::filesystem::path path;
-};
-
-std::string randomBytes(std::size_t size) {
-  std::mt19937 generator(7);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(generator());
-  return bytes;
-}
-
-// Serves `path`, announcing `extra` bytes more than it holds when asked to.
-Handler fileHandler(std::string path, std::uint64_t extra) {
-  return [path, extra](Response& response, const Request&) {
-    auto file = File::openReadOnly(path);
-    auto size = file ? file->size() : fail("no file");
-    if (!size) return;
-    response.set("Content-Type", "application/octet-stream");
-    response.set("Content-Length", std::to_string(*size + extra));
-    response.file = FileBody{std::move(*file), *size + extra, {}, {}};
-  };
-}
-
 TEST(Server, StreamsFilesExactly) {
   const std::string bytes = randomBytes((6 << 20) + 123);
   TempFile file(bytes);
