@@ -499,8 +499,11 @@ def run(arguments, checks: Checks, work: str, report: dict) -> None:
         checks.expect(service.alive(), "the service ended during the run")
     finally:
         service.stop()
-        log = service.log()
-        checks.expect(not log, f"the service wrote: {log[:300]!r}")
+        # Its one line on starting to serve, and nothing per request after it.
+        lines = service.log().splitlines()
+        started = bool(lines) and lines[0].startswith("vlet v")
+        checks.expect(started and len(lines) == 1,
+                      f"the service wrote more than its start line: {lines[:3]!r}")
 
 
 def main() -> int:
