@@ -199,8 +199,8 @@ Result<void> downloadToFile(int port, const Arguments& arguments, const Signer& 
                           [&](std::span<const char> piece) { return partial->write(piece); });
   if (!answer) return std::unexpected(answer.error());
   if (output.kind == OutputTarget::Kind::kFile) return partial->commit();
-  auto path = fileInFolder(output.path, dispositionFileName(answer->disposition),
-                           arguments.fontName);
+  auto path =
+      fileInFolder(output.path, dispositionFileName(answer->disposition), arguments.fontName);
   if (!path) return std::unexpected(path.error());
   return partial->commitAs(path->string());
 }

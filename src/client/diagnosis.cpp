@@ -31,8 +31,11 @@ std::string describeOffset(std::optional<std::int64_t> offset) {
 Diagnosis fine(const Answer& answer) {
   auto body = nlohmann::json::parse(answer.body, nullptr, false);
   if (body.is_discarded() || !body.is_string())
-    return {Verdict::kUnexpected, "", std::nullopt,
-            "running, but the version answer is not a JSON string", {}};
+    return {Verdict::kUnexpected,
+            "",
+            std::nullopt,
+            "running, but the version answer is not a JSON string",
+            {}};
   std::string version = body.get<std::string>();
   return {Verdict::kFine, version, std::nullopt, "running, our key and clock are accepted", {}};
 }
@@ -44,22 +47,32 @@ namespace {
 // What one signed answer from a service says about our key and clock.
 Diagnosis judge(const Result<Answer>& signedAnswer, std::int64_t now, std::string_view keyName) {
   if (!signedAnswer)
-    return {Verdict::kUnexpected, "", std::nullopt,
-            "running, but the signed request failed: " + signedAnswer.error().text, {}};
+    return {Verdict::kUnexpected,
+            "",
+            std::nullopt,
+            "running, but the signed request failed: " + signedAnswer.error().text,
+            {}};
   if (signedAnswer->status == 200) return fine(*signedAnswer);
 
   const std::string_view text = errorText(*signedAnswer);
   if (signedAnswer->status == 500 && text == "sign wrong")
-    return {Verdict::kWrongKey, "", std::nullopt,
+    return {Verdict::kWrongKey,
+            "",
+            std::nullopt,
             "running, but the key is wrong: the key from " + std::string(keyName) +
                 " is not the service's (sign wrong)",
             {}};
   if (signedAnswer->status == 500 && text == "time wrong") {
     auto offset = offsetFrom(*signedAnswer, now);
-    return {Verdict::kClocksDiffer, "", offset,
-            "running, but the clocks differ: " + describeOffset(offset) + " (time wrong)", {}};
+    return {Verdict::kClocksDiffer,
+            "",
+            offset,
+            "running, but the clocks differ: " + describeOffset(offset) + " (time wrong)",
+            {}};
   }
-  return {Verdict::kUnexpected, "", std::nullopt,
+  return {Verdict::kUnexpected,
+          "",
+          std::nullopt,
           "running, but the signed request got status " + std::to_string(signedAnswer->status) +
               (text.empty() ? "" : ": " + std::string(text.substr(0, text.find('\n')))),
           {}};
@@ -88,8 +101,11 @@ Diagnosis diagnose(const ServiceSearch& search, const Result<Answer>& signedAnsw
   if (const PortProbe* time = search.first(PortAnswer::kTimeRefused))
     return judgeProbe(*time, now, keyName);
   if (auto others = search.ports(PortAnswer::kOther); !others.empty())
-    return {Verdict::kNotRunning, "", std::nullopt,
-            "not running (another program answers on " + portList(others) + ")", {}};
+    return {Verdict::kNotRunning,
+            "",
+            std::nullopt,
+            "not running (another program answers on " + portList(others) + ")",
+            {}};
   return {Verdict::kNotRunning, "", std::nullopt, "not running (no port answers as vlet)", {}};
 }
 

@@ -30,7 +30,7 @@ struct Diagnosis {
   // readable Date header.
   std::optional<std::int64_t> clockOffset;
   std::string explanation;  // one line for the user
-  std::vector<int> ports;    // the ports the explanation is about; empty when none
+  std::vector<int> ports;   // the ports the explanation is about; empty when none
 };
 
 // `search` is what the hello probes found; `signedAnswer` what the signed version request

@@ -56,8 +56,8 @@ TEST(Download, TheBodyIsBoundedByItsLengthAndBySilence) {
   const Case cases[] = {
       {"announced length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", "", "", "hello"},
       // The parser stops at the length; whatever follows is not taken.
-      {"more than announced", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", "and more",
-       "", "hello"},
+      {"more than announced", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", "and more", "",
+       "hello"},
       {"endless chunked body", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
        endlessChunk, "the answer announces no Content-Length", ""},
       {"body until the close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nab", "",
@@ -70,14 +70,13 @@ TEST(Download, TheBodyIsBoundedByItsLengthAndBySilence) {
     ScriptedServer server(c.reply, c.endless);
     std::string received;
     // The sink's own bound only keeps a broken download from filling memory.
-    auto answer = download(
-        server.port(), "/font/file", Timeouts{2s, 300ms},
-        [&](std::span<const char> piece) -> Result<void> {
-          if (received.size() > (4u << 20)) return fail("sink: too much");
-          received.append(piece.data(), piece.size());
-          return {};
-        },
-        {});
+    auto answer = download(server.port(), "/font/file", Timeouts{2s, 300ms},
+                           [&](std::span<const char> piece) -> Result<void> {
+                             if (received.size() > (4u << 20)) return fail("sink: too much");
+                             received.append(piece.data(), piece.size());
+                             return {};
+                           },
+                           {});
     const std::string where = "read from 127.0.0.1:" + std::to_string(server.port()) + ": ";
     if (c.error.empty()) {
       ASSERT_TRUE(answer) << answer.error().text;

@@ -1,8 +1,7 @@
 // Where -o may write, among the things a POSIX file system can hold under a name.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -57,8 +56,8 @@ TEST(OutputTarget, RefusesWhatIsNeitherAFileNorAFolder) {
       {s + "/fifo", fail("write " + s + "/fifo: not a regular file or folder")},
       {s + "/link-to-file", fail("write " + s + "/link-to-file: not a regular file or folder")},
       {s + "/dangling", fail("write " + s + "/dangling: not a regular file or folder")},
-      {s + "/absent/font.ttf", fail("write " + s + "/absent/font.ttf: folder " + s +
-                                    "/absent does not exist")},
+      {s + "/absent/font.ttf",
+       fail("write " + s + "/absent/font.ttf: folder " + s + "/absent does not exist")},
       {s + "/plain/font.ttf",
        fail("write " + s + "/plain/font.ttf: " + s + "/plain is not a folder")},
   };

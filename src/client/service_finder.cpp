@@ -35,10 +35,10 @@ Result<PortProbe> probe(int port, const SignKey& key, const Timeouts& timeouts) 
   auto target = signedTarget("/font/hello", {{"n", *nonce}}, key, now, *random);
   if (!target) return std::unexpected(target.error());
   Result<Answer> answer = fetch(port, *target, timeouts);
-  PortProbe result{port, classifyHello(answer, computeHelloProof(static_cast<std::uint16_t>(port),
-                                                                  *nonce, key),
-                                       now),
-                   std::nullopt};
+  PortProbe result{
+      port,
+      classifyHello(answer, computeHelloProof(static_cast<std::uint16_t>(port), *nonce, key), now),
+      std::nullopt};
   if (answer) result.answer = std::move(*answer);
   return result;
 }
@@ -100,8 +100,8 @@ Result<int> provenPort(const ServiceSearch& search, std::string_view keyName) {
   if (auto refused = search.ports(PortAnswer::kKeyRefused); !refused.empty()) {
     const bool one = refused.size() == 1;
     return fail(std::string(one ? "the service on port " : "the services on ports ") +
-                portList(refused) + " refused" + " the key from " +
-                std::string(keyName) + " (sign wrong); 'vlet-client status' tells more");
+                portList(refused) + " refused" + " the key from " + std::string(keyName) +
+                " (sign wrong); 'vlet-client status' tells more");
   }
   if (const PortProbe* time = search.first(PortAnswer::kTimeRefused))
     return fail("the service on port " + std::to_string(time->port) +

@@ -68,7 +68,8 @@ TEST(ProvenPort, TheFirstProvenPortOrWhyThereIsNone) {
       {"an impostor alone",
        {probe(31248, PortAnswer::kOther), probe(32496, PortAnswer::kSilent)},
        fail("vlet is not running (another program answers on 31248)")},
-      {"nothing", {probe(31248, PortAnswer::kSilent)},
+      {"nothing",
+       {probe(31248, PortAnswer::kSilent)},
        fail("vlet is not running (no answer as vlet on ports 31248, 32496, 34992, 39984, "
             "49968)")},
   };

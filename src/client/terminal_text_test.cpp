@@ -18,8 +18,14 @@ TEST(TerminalText, ControlCharactersAreWrittenOut) {
       {"clear screen", "\x1b[2J\x1b[H", "\\x1b[2J\\x1b[H"},
       {"line breaks and tab", "a\r\nb\tc", "a\\x0d\\x0ab\\x09c"},
       {"delete", "a\x7f", "a\\x7f"},
-      {"C1 control sequence introducer", "a\xC2\x9B" "2J", "a\\u009b2J"},
-      {"lone byte", "a\x9b" "2J", "a\\x9b2J"},
+      {"C1 control sequence introducer",
+       "a\xC2\x9B"
+       "2J",
+       "a\\u009b2J"},
+      {"lone byte",
+       "a\x9b"
+       "2J",
+       "a\\x9b2J"},
       {"overlong escape", "\xC0\x9B", "\\xc0\\x9b"},
       {"cut sequence", "\xE6\x9D", "\\xe6\\x9d"},
       {"surrogate", "\xED\xA0\x80", "\\xed\\xa0\\x80"},

@@ -333,7 +333,8 @@ void Connection::writeHead(std::string_view head, std::string_view body, bool st
 // that the stalled-write check can tell a slow reader from one that reads nothing.
 void Connection::writeRest(std::array<net::const_buffer, 2> pieces, bool streamFile) {
   socket_.async_write_some(
-      firstBytes(pieces, kWritePiece), [self = shared_from_this(), pieces, streamFile](error_code ec, std::size_t n) mutable {
+      firstBytes(pieces, kWritePiece),
+      [self = shared_from_this(), pieces, streamFile](error_code ec, std::size_t n) mutable {
         if (ec) return self->onHeadWritten(ec, streamFile);
         self->written_ += n;
         skipWritten(pieces, n);

@@ -29,8 +29,8 @@ struct ThreadConnections;
 
 // Links a connection into its thread's list of idle connections while it waits for a request;
 // it leaves the list by itself when destroyed.
-using IdleHook = boost::intrusive::list_base_hook<
-    boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
+using IdleHook =
+    boost::intrusive::list_base_hook<boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
 
 class Connection : public std::enable_shared_from_this<Connection>, public IdleHook {
  public:
@@ -38,8 +38,8 @@ class Connection : public std::enable_shared_from_this<Connection>, public IdleH
   // `routes`, `workers`, `headBudget`, `limits` and `thread` (the connections of that context,
   // which this one joins until it is destroyed) outlive the connection.
   Connection(boost::asio::ip::tcp::socket socket, const RouteTable& routes,
-             boost::asio::thread_pool& workers, HeadBudget& headBudget,
-             const ServerLimits& limits, ThreadConnections& thread);
+             boost::asio::thread_pool& workers, HeadBudget& headBudget, const ServerLimits& limits,
+             ThreadConnections& thread);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;

@@ -5,9 +5,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <atomic>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -57,12 +57,15 @@ TEST(ServerEdges, BacksOffWhileDescriptorsRunOut) {
   std::promise<void> release;
   std::atomic<bool> holding = false;
   RouteTable routes = echoRoutes();
-  routes.add("/hold", [&holding, released = release.get_future().share()](
-                          Response& response, const Request& request) {
-    holding = true;
-    released.wait();
-    echo(response, request);
-  }, Work::Blocking);
+  routes.add(
+      "/hold",
+      [&holding, released = release.get_future().share()](Response& response,
+                                                          const Request& request) {
+        holding = true;
+        released.wait();
+        echo(response, request);
+      },
+      Work::Blocking);
   Running server(routes);
   // Shows the server accepting. The connection stays open until the end, busy with a request:
   // were the server to close it (as it closes idle ones) after the descriptors ran out, the
@@ -108,8 +111,7 @@ TEST(ServerEdges, IdleConnectionsMakeRoomWhenDescriptorsRunOut) {
   fresh.connect(server.port());
   EXPECT_EQ(fresh.exchange("GET /echo?fresh HTTP/1.1\r\n\r\n").body, "GET /echo ?fresh");
   EXPECT_EQ(idle.front()->readToEnd(), "");
-  EXPECT_EQ(idle.back()->exchange("GET /echo?newest HTTP/1.1\r\n\r\n").body,
-            "GET /echo ?newest");
+  EXPECT_EQ(idle.back()->exchange("GET /echo?newest HTTP/1.1\r\n\r\n").body, "GET /echo ?newest");
 }
 
 }  // namespace

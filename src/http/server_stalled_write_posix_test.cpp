@@ -22,15 +22,21 @@ using namespace std::chrono_literals;
 // Routes with a large answer, from memory and from a file; each counts the requests it saw.
 struct LargeAnswers {
   explicit LargeAnswers(std::size_t size) : bytes(randomBytes(size)), file(bytes) {
-    routes.add("/memory", [this](Response& response, const Request&) {
-      response.body = bytes;
-      ++asked;
-    }, Work::Quick);
-    routes.add("/file", [this, send = fileHandler(file.path.string(), 0)](
-                            Response& response, const Request& request) {
-      send(response, request);
-      ++asked;
-    }, Work::Quick);
+    routes.add(
+        "/memory",
+        [this](Response& response, const Request&) {
+          response.body = bytes;
+          ++asked;
+        },
+        Work::Quick);
+    routes.add(
+        "/file",
+        [this, send = fileHandler(file.path.string(), 0)](Response& response,
+                                                          const Request& request) {
+          send(response, request);
+          ++asked;
+        },
+        Work::Quick);
   }
 
   const std::string bytes;

@@ -15,9 +15,9 @@
 #include "discovery/font_files.h"
 #include "fontset/collection_header.h"
 #include "fontset/collection_member.h"
-#include "service/content_disposition.h"
 #include "http/content_sniffing.h"
 #include "http/query_string.h"
+#include "service/content_disposition.h"
 #include "service/font_list.h"
 #include "service/response_forms.h"
 

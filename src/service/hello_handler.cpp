@@ -13,8 +13,7 @@ void proveHello(http::Response& response, const http::Request& request, const Si
   const std::string nonce = http::Query::parse(request.rawQuery).get("n");
   if (nonce.empty()) return writeError(response, "nonce can not be empty");
   if (nonce.size() > kMaxHelloNonce)
-    return writeError(response,
-                      "nonce longer than " + std::to_string(kMaxHelloNonce) + " bytes");
+    return writeError(response, "nonce longer than " + std::to_string(kMaxHelloNonce) + " bytes");
 
   std::string proof = computeHelloProof(request.localPort, nonce, key);
   if (proof.empty()) return writeError(response, "prove hello: cannot compute the digest");

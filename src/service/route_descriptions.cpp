@@ -31,8 +31,8 @@ std::string describeRoutes(const http::RouteTable& routes) {
 std::string packageDescription(const http::RouteTable& routes) {
   return "Serves the fonts installed on this computer to web pages on the same machine.\n"
          "It answers signed HTTP requests on " +
-         std::string(kListenHost) + " only, from pages of any origin:\n" +
-         describeRoutes(routes) + "It runs as a systemd user service.\n";
+         std::string(kListenHost) + " only, from pages of any origin:\n" + describeRoutes(routes) +
+         "It runs as a systemd user service.\n";
 }
 
 }  // namespace vlet

@@ -30,12 +30,11 @@ http::RouteTable makeRoutes(const SignContext& signing) {
   routes.add("/font/face", bind(getFontFace), Work::Blocking,
              {"ps=POSTSCRIPT", "one installed face as a font file of its own"});
   routes.add("/font/version", bind(getVersion), Work::Quick, {"", "the service's version"});
-  routes.add("/font/hello",
-             bind([&signing](http::Response& response, const http::Request& request) {
-               proveHello(response, request, signing.key);
-             }),
-             Work::Quick,
-             {"n=NONCE", "proof that it holds the key, for the port the request came to"});
+  routes.add(
+      "/font/hello", bind([&signing](http::Response& response, const http::Request& request) {
+        proveHello(response, request, signing.key);
+      }),
+      Work::Quick, {"n=NONCE", "proof that it holds the key, for the port the request came to"});
   return routes;
 }
 

@@ -59,8 +59,7 @@ void announceServing(const std::string& address, bool keyFromVariable) {
             << (keyFromVariable ? "key from " + std::string(kSignKeyVariable)
                                 : std::string(kSignKeyFile))
             << "), fonts from ";
-  for (std::size_t i = 0; i < fonts.size(); ++i)
-    std::cerr << (i == 0 ? "" : " and ") << fonts[i];
+  for (std::size_t i = 0; i < fonts.size(); ++i) std::cerr << (i == 0 ? "" : " and ") << fonts[i];
   std::cerr << '\n' << std::flush;
 }
 
@@ -101,8 +100,7 @@ int runService(std::span<const char* const> arguments) {
       return 0;
     case Invocation::kMistake:
       std::cerr << "vlet: unexpected argument '" << arguments.front() << "'\n\n"
-                << usageText(describedRoutes(), discovery::getFontDirectories())
-                << std::flush;
+                << usageText(describedRoutes(), discovery::getFontDirectories()) << std::flush;
       return kUsageStatus;
   }
 

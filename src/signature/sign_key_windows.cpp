@@ -42,9 +42,8 @@ bool isWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type) {
 bool othersMayRead(const std::string& keyFile) {
   PACL list = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (::GetNamedSecurityInfoW(toUtf16(keyFile).c_str(), SE_FILE_OBJECT,
-                              DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr,
-                              &descriptor) != ERROR_SUCCESS)
+  if (::GetNamedSecurityInfoW(toUtf16(keyFile).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, &list, nullptr, &descriptor) != ERROR_SUCCESS)
     return false;
   const std::unique_ptr<void, LocalFreer> descriptorOwner(descriptor);
   // No access list at all lets everybody in.

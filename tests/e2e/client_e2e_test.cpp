@@ -201,8 +201,7 @@ TEST_F(ClientE2E, ARelayOnAnotherPortIsAskedNothingButTheProof) {
   auto status = client({"status"});
   EXPECT_TRUE(status.standardOutput.starts_with("port:    32496\n")) << status.standardOutput;
   ASSERT_FALSE(relay.targets().empty());
-  for (const auto& asked : relay.targets())
-    EXPECT_TRUE(asked.starts_with("/font/hello?")) << asked;
+  for (const auto& asked : relay.targets()) EXPECT_TRUE(asked.starts_with("/font/hello?")) << asked;
 }
 
 // One service with another key on the first port (a second instance started by hand) and ours

@@ -1,11 +1,10 @@
 // vlet-client on POSIX hosts: what it does with the things such a file system holds under the
 // output's name, and what an interrupting signal leaves behind.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
@@ -70,8 +69,7 @@ TEST_F(ClientE2E, AnInterruptedDownloadLeavesNothing) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     const pid_t pid = startChild(
-        VLET_CLIENT_EXECUTABLE,
-        {"file", "slow.ttf", "-o", (outputs_.path() / "font.ttf").string()},
+        VLET_CLIENT_EXECUTABLE, {"file", "slow.ttf", "-o", (outputs_.path() / "font.ttf").string()},
         clientEnvironment(dir_.path(), kTestKeyHex), outputs_.path(),
         (dir_.path() / "out.txt").string(), (dir_.path() / "err.txt").string());
     ASSERT_GT(pid, 0);

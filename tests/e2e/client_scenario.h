@@ -22,7 +22,7 @@ inline constexpr const char* kOtherKeyHex = "ffeeddccbbaa99887766554433221100";
 // What the client sees of the machine: a home of its own below the scenario's directory,
 // and the key in VLET_SIGN_KEY unless the scenario takes it from elsewhere.
 inline std::map<std::string, std::string> clientEnvironment(const std::filesystem::path& home,
-                                                     std::optional<std::string> key) {
+                                                            std::optional<std::string> key) {
   std::map<std::string, std::string> environment{{"HOME", home.string()},
                                                  {"PATH", "/usr/bin:/bin"}};
   if (key) environment["VLET_SIGN_KEY"] = *key;
@@ -42,7 +42,8 @@ class ClientE2E : public FontScenario {
 
 inline std::vector<std::string> entries(const std::filesystem::path& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -51,10 +52,8 @@ inline std::vector<std::string> entries(const std::filesystem::path& dir) {
 // fake program that holds the key would give it.
 inline FakeReply helloProof(const std::string& head, int port) {
   static const SignKey key = *parseSignKey(kTestKeyHex, "test key");
-  const std::string body = "\"" +
-                           computeHelloProof(static_cast<std::uint16_t>(port),
-                                             queryValue(head, "n"), key) +
-                           "\"";
+  const std::string body =
+      "\"" + computeHelloProof(static_cast<std::uint16_t>(port), queryValue(head, "n"), key) + "\"";
   return {"HTTP/1.1 200 OK\r\nContent-Type: application/json;charset=UTF-8\r\nContent-Length: " +
           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body};
 }

@@ -13,8 +13,8 @@
 namespace vlet::e2e {
 
 struct FakeReply {
-  std::string bytes;    // written as they are
-  bool stall = false;   // then keep the connection open until the client closes it
+  std::string bytes;   // written as they are
+  bool stall = false;  // then keep the connection open until the client closes it
 };
 
 class FakeService {

@@ -199,8 +199,8 @@ TEST(StartupE2E, SaysWhereItServesOnceItListens) {
     EXPECT_EQ(service.standardError(),
               "vlet v1.0.2 serving on 127.0.0.1:" + std::to_string(kPorts[0]) + " in " +
                   dir.path().string() + " " + c.files + ", fonts from " +
-                  systemFontDir(dir.path()).string() + " and " +
-                  userFontDir(dir.path()).string() + "\n");
+                  systemFontDir(dir.path()).string() + " and " + userFontDir(dir.path()).string() +
+                  "\n");
     EXPECT_EQ(service.standardOutput(), "");
   }
 }
