@@ -176,7 +176,8 @@ std::string_view usageText() {
 commands:
   status                    find the service and check that it accepts our key and clock
   list [--json]             the installed fonts as a table, or the service's JSON as received
-  file NAME -o FILE         download the font file NAME into FILE
+  file NAME -o FILE         download the font file NAME into FILE (a folder: under its own
+                            name there; -: standard output)
   url PATH [NAME=VALUE...]  print a signed URL of PATH with these query parameters
 
 options:
@@ -187,7 +188,7 @@ options:
 The key comes from VLET_SIGN_KEY when it is set and not empty, else from --key-file PATH,
 else from ${XDG_STATE_HOME:-$HOME/.local/state}/vlet/vlet.key, where the service installed
 as a user unit keeps it. The service is looked for on 127.0.0.1, ports 31248, 32496, 34992,
-39984 and 49968, in that order.
+39984 and 49968, in that order; only a port that proves it holds our key is used.
 
 exit status: 0 success, 1 failure (for status: anything but a service that accepts our
 requests), 2 bad usage.

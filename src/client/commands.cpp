@@ -1,14 +1,18 @@
 #include "client/commands.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "client/arguments.h"
 #include "client/diagnosis.h"
 #include "client/font_table.h"
 #include "client/http_exchange.h"
+#include "client/interruption.h"
+#include "client/output_target.h"
 #include "client/partial_file.h"
 #include "client/service_finder.h"
 #include "client/signed_url.h"
+#include "client/terminal_text.h"
 
 namespace vlet::client {
 namespace {
@@ -22,8 +26,9 @@ constexpr Timeouts kRequestTimeouts{2s, 30s};
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
+// Messages may carry the service's texts: shown escaped, they cannot drive the terminal.
 int reportFailure(const Error& error) {
-  std::fprintf(stderr, "vlet-client: %s\n", error.text.c_str());
+  std::fprintf(stderr, "vlet-client: %s\n", terminalText(error.text).c_str());
   return kExitFailure;
 }
 
@@ -49,16 +54,11 @@ Result<std::string> makeTarget(std::string_view path, const QueryParameters& par
   return signedTarget(path, parameters, signer.key, now, *random);
 }
 
-std::string portList() {
-  std::string list;
-  for (int port : kServicePorts) list += (list.empty() ? "" : ", ") + std::to_string(port);
-  return list;
-}
-
-Result<FoundService> requireService() {
-  auto found = findService();
-  if (!found) return fail("vlet is not running (no answer as vlet on ports " + portList() + ")");
-  return std::move(*found);
+// The port whose service proves that it holds our key, or why there is none.
+Result<int> requireService(const Signer& signer) {
+  auto search = searchService(signer.key);
+  if (!search) return std::unexpected(search.error());
+  return provenPort(*search, signer.origin.name);
 }
 
 // What the service's refusal of a signed request means, as one line.
@@ -78,37 +78,33 @@ Error refusal(const Answer& answer, const Signer& signer) {
 // Finds the service and sends one signed request there, with the answer's body kept.
 Result<Answer> signedFetch(const Signer& signer, std::string_view path,
                            const QueryParameters& parameters = {}) {
-  auto service = requireService();
-  if (!service) return std::unexpected(service.error());
+  auto port = requireService(signer);
+  if (!port) return std::unexpected(port.error());
   auto target = makeTarget(path, parameters, signer, unixNow());
   if (!target) return std::unexpected(target.error());
-  auto answer = fetch(service->port, *target, kRequestTimeouts);
+  auto answer = fetch(*port, *target, kRequestTimeouts);
   if (!answer) return std::unexpected(answer.error());
   if (answer->status != 200) return std::unexpected(refusal(*answer, signer));
   return answer;
 }
 
 int runStatus(const Arguments& arguments, const ClientEnvironment& environment) {
-  auto service = findService();
-  std::printf("port:    %s\n", service ? std::to_string(service->port).c_str() : "none");
-  Diagnosis diagnosis;
-  if (!service) {
-    diagnosis = diagnose(std::nullopt, fail("not sent"), unixNow(), "");
-  } else {
-    auto signer = loadSigner(arguments, environment);
-    if (!signer) {
-      std::fflush(stdout);
-      return reportFailure(signer.error());
-    }
-    const std::int64_t now = unixNow();
+  auto signer = loadSigner(arguments, environment);
+  if (!signer) return reportFailure(signer.error());
+  auto search = searchService(signer->key);
+  if (!search) return reportFailure(search.error());
+  Result<Answer> signedAnswer = fail("not sent");
+  const std::int64_t now = unixNow();
+  if (const PortProbe* proven = search->first(PortAnswer::kProven)) {
     auto target = makeTarget("/font/version", {}, *signer, now);
-    Result<Answer> signedAnswer =
-        target ? fetch(service->port, *target, kProbeTimeouts) : std::unexpected(target.error());
-    diagnosis = diagnose(service->unsignedAnswer, signedAnswer, now, signer->origin.name);
+    signedAnswer =
+        target ? fetch(proven->port, *target, kProbeTimeouts) : std::unexpected(target.error());
   }
-  std::printf("version: %s\nstatus:  %s\n",
-              diagnosis.version.empty() ? "unknown" : diagnosis.version.c_str(),
-              diagnosis.explanation.c_str());
+  const Diagnosis diagnosis = diagnose(*search, signedAnswer, now, signer->origin.name);
+  std::printf("port:    %s\nversion: %s\nstatus:  %s\n",
+              diagnosis.ports.empty() ? "none" : portList(diagnosis.ports).c_str(),
+              diagnosis.version.empty() ? "unknown" : terminalText(diagnosis.version).c_str(),
+              terminalText(diagnosis.explanation).c_str());
   return diagnosis.verdict == Verdict::kFine ? 0 : kExitFailure;
 }
 
@@ -133,7 +129,9 @@ class ProgressBar {
  public:
   explicit ProgressBar(bool shown) : shown_(shown) {}
   ~ProgressBar() {
-    if (drawn_) std::fputc('\n', stderr);
+    if (!drawn_) return;
+    std::fputc('\n', stderr);
+    setProgressLineOpen(false);
   }
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;
@@ -145,8 +143,10 @@ class ProgressBar {
       // Redraw only what changed: a large file arrives in thousands of pieces.
       if (line == last_) return;
       std::fputs(line.c_str(), stderr);
+      std::fflush(stderr);
       last_ = std::move(line);
       drawn_ = true;
+      setProgressLineOpen(true);
     };
   }
 
@@ -156,23 +156,64 @@ class ProgressBar {
   std::string last_;
 };
 
-Result<void> downloadFont(const Arguments& arguments, const Signer& signer, bool showProgress) {
-  auto service = requireService();
-  if (!service) return std::unexpected(service.error());
+// Sends the file request to the service and hands the body to `sink`.
+Result<Answer> fetchFont(int port, const Arguments& arguments, const Signer& signer,
+                         bool showProgress, const BodySink& sink) {
   auto target = makeTarget("/font/file", {{"fn", arguments.fontName}}, signer, unixNow());
   if (!target) return std::unexpected(target.error());
-  auto partial = PartialFile::createBeside(arguments.output);
-  if (!partial) return std::unexpected(partial.error());
   Result<Answer> answer;
   {
     ProgressBar bar(showProgress);
-    answer = download(
-        service->port, *target, kRequestTimeouts,
-        [&](std::span<const char> piece) { return partial->write(piece); }, bar.callback());
+    answer = download(port, *target, kRequestTimeouts, sink, bar.callback());
   }
   if (!answer) return std::unexpected(answer.error());
   if (answer->status != 200) return std::unexpected(refusal(*answer, signer));
-  return partial->commit();
+  return answer;
+}
+
+Result<void> downloadToStandardOutput(int port, const Arguments& arguments, const Signer& signer,
+                                      bool showProgress) {
+  auto answer = fetchFont(port, arguments, signer, showProgress,
+                          [](std::span<const char> piece) -> Result<void> {
+                            if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size())
+                              return fail("write standard output: cannot write");
+                            return {};
+                          });
+  if (!answer) return std::unexpected(answer.error());
+  if (std::fflush(stdout) != 0) return fail("write standard output: cannot write");
+  return {};
+}
+
+// Downloads into a temporary file beside where the font goes, which an interruption removes,
+// and gives it its name once it is whole.
+Result<void> downloadToFile(int port, const Arguments& arguments, const Signer& signer,
+                            bool showProgress, const OutputTarget& output) {
+  const std::filesystem::path beside =
+      output.kind == OutputTarget::Kind::kFolder
+          ? output.path / std::filesystem::path(arguments.fontName).filename()
+          : output.path;
+  auto partial = PartialFile::createBeside(beside.string());
+  if (!partial) return std::unexpected(partial.error());
+  const RemoveOnInterrupt removal(partial->temporaryPath());
+  auto answer = fetchFont(port, arguments, signer, showProgress,
+                          [&](std::span<const char> piece) { return partial->write(piece); });
+  if (!answer) return std::unexpected(answer.error());
+  if (output.kind == OutputTarget::Kind::kFile) return partial->commit();
+  auto path = fileInFolder(output.path, dispositionFileName(answer->disposition),
+                           arguments.fontName);
+  if (!path) return std::unexpected(path.error());
+  return partial->commitAs(path->string());
+}
+
+Result<void> downloadFont(const Arguments& arguments, const Signer& signer, bool showProgress) {
+  // Where the font goes is settled before anything is asked of the service.
+  auto output = checkOutputTarget(arguments.output);
+  if (!output) return std::unexpected(output.error());
+  auto port = requireService(signer);
+  if (!port) return std::unexpected(port.error());
+  if (output->kind == OutputTarget::Kind::kStandardOutput)
+    return downloadToStandardOutput(*port, arguments, signer, showProgress);
+  return downloadToFile(*port, arguments, signer, showProgress, *output);
 }
 
 int runFile(const Arguments& arguments, const ClientEnvironment& environment) {
@@ -186,11 +227,11 @@ int runFile(const Arguments& arguments, const ClientEnvironment& environment) {
 int runUrl(const Arguments& arguments, const ClientEnvironment& environment) {
   auto signer = loadSigner(arguments, environment);
   if (!signer) return reportFailure(signer.error());
-  auto service = requireService();
-  if (!service) return reportFailure(service.error());
+  auto port = requireService(*signer);
+  if (!port) return reportFailure(port.error());
   auto target = makeTarget(arguments.urlPath, arguments.parameters, *signer, unixNow());
   if (!target) return reportFailure(target.error());
-  std::printf("http://127.0.0.1:%d%s\n", service->port, target->c_str());
+  std::printf("http://127.0.0.1:%d%s\n", *port, target->c_str());
   return 0;
 }
 

@@ -32,37 +32,65 @@ Diagnosis fine(const Answer& answer) {
   auto body = nlohmann::json::parse(answer.body, nullptr, false);
   if (body.is_discarded() || !body.is_string())
     return {Verdict::kUnexpected, "", std::nullopt,
-            "running, but the version answer is not a JSON string"};
+            "running, but the version answer is not a JSON string", {}};
   std::string version = body.get<std::string>();
-  return {Verdict::kFine, version, std::nullopt, "running, our key and clock are accepted"};
+  return {Verdict::kFine, version, std::nullopt, "running, our key and clock are accepted", {}};
 }
 
 }  // namespace
 
-Diagnosis diagnose(const std::optional<Answer>& unsignedAnswer, const Result<Answer>& signedAnswer,
-                   std::int64_t now, std::string_view keyName) {
-  if (!unsignedAnswer || !answersAsVlet(*unsignedAnswer))
-    return {Verdict::kNotRunning, "", std::nullopt, "not running (no port answers as vlet)"};
+namespace {
+
+// What one signed answer from a service says about our key and clock.
+Diagnosis judge(const Result<Answer>& signedAnswer, std::int64_t now, std::string_view keyName) {
   if (!signedAnswer)
     return {Verdict::kUnexpected, "", std::nullopt,
-            "running, but the signed request failed: " + signedAnswer.error().text};
+            "running, but the signed request failed: " + signedAnswer.error().text, {}};
   if (signedAnswer->status == 200) return fine(*signedAnswer);
 
   const std::string_view text = errorText(*signedAnswer);
   if (signedAnswer->status == 500 && text == "sign wrong")
     return {Verdict::kWrongKey, "", std::nullopt,
             "running, but the key is wrong: the key from " + std::string(keyName) +
-                " is not the service's (sign wrong)"};
+                " is not the service's (sign wrong)",
+            {}};
   if (signedAnswer->status == 500 && text == "time wrong") {
-    // Both answers carry the service's clock; the later one is the closer to `now`.
     auto offset = offsetFrom(*signedAnswer, now);
-    if (!offset) offset = offsetFrom(*unsignedAnswer, now);
     return {Verdict::kClocksDiffer, "", offset,
-            "running, but the clocks differ: " + describeOffset(offset) + " (time wrong)"};
+            "running, but the clocks differ: " + describeOffset(offset) + " (time wrong)", {}};
   }
   return {Verdict::kUnexpected, "", std::nullopt,
           "running, but the signed request got status " + std::to_string(signedAnswer->status) +
-              (text.empty() ? "" : ": " + std::string(text.substr(0, text.find('\n'))))};
+              (text.empty() ? "" : ": " + std::string(text.substr(0, text.find('\n')))),
+          {}};
+}
+
+Diagnosis judgeProbe(const PortProbe& probe, std::int64_t now, std::string_view keyName) {
+  Diagnosis diagnosis = judge(*probe.answer, now, keyName);
+  diagnosis.ports = {probe.port};
+  return diagnosis;
+}
+
+}  // namespace
+
+Diagnosis diagnose(const ServiceSearch& search, const Result<Answer>& signedAnswer,
+                   std::int64_t now, std::string_view keyName) {
+  if (const PortProbe* proven = search.first(PortAnswer::kProven)) {
+    Diagnosis diagnosis = judge(signedAnswer, now, keyName);
+    diagnosis.ports = {proven->port};
+    return diagnosis;
+  }
+  if (const PortProbe* refused = search.first(PortAnswer::kKeyRefused)) {
+    Diagnosis diagnosis = judgeProbe(*refused, now, keyName);
+    diagnosis.ports = search.ports(PortAnswer::kKeyRefused);
+    return diagnosis;
+  }
+  if (const PortProbe* time = search.first(PortAnswer::kTimeRefused))
+    return judgeProbe(*time, now, keyName);
+  if (auto others = search.ports(PortAnswer::kOther); !others.empty())
+    return {Verdict::kNotRunning, "", std::nullopt,
+            "not running (another program answers on " + portList(others) + ")", {}};
+  return {Verdict::kNotRunning, "", std::nullopt, "not running (no port answers as vlet)", {}};
 }
 
 std::optional<std::int64_t> parseHttpDate(std::string_view text) {

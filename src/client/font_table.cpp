@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <tuple>
 
+#include "client/terminal_text.h"
+
 namespace vlet::client {
 namespace {
 
@@ -78,9 +80,9 @@ std::string formatFontTable(std::vector<FontRow> rows) {
   using Line = std::array<std::string, 6>;
   std::vector<Line> lines{{"FAMILY", "STYLE", "WEIGHT", "WIDTH", "SLANT", "FILE"}};
   for (const auto& row : rows)
-    lines.push_back({row.family, row.style, std::to_string(row.weight),
-                     nameOrNumber(kWidthNames, 1, row.stretch),
-                     nameOrNumber(kSlantNames, 0, row.slant), row.fileName});
+    lines.push_back({terminalText(row.family), terminalText(row.style),
+                     std::to_string(row.weight), nameOrNumber(kWidthNames, 1, row.stretch),
+                     nameOrNumber(kSlantNames, 0, row.slant), terminalText(row.fileName)});
 
   std::array<std::size_t, 6> widths{};
   for (const auto& line : lines)

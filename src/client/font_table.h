@@ -28,7 +28,8 @@ struct FontRow {
 // A header line and one line per row, sorted by family, then style, then file name; columns
 // FAMILY, STYLE, WEIGHT, WIDTH, SLANT and FILE, two spaces apart and padded by characters
 // (not bytes), with no trailing spaces. Width and slant are words ("condensed", "italic");
-// values outside their ranges stay numbers.
+// values outside their ranges stay numbers. Control characters in the names are shown
+// escaped (terminalText).
 std::string formatFontTable(std::vector<FontRow> rows);
 
 }  // namespace vlet::client

@@ -61,17 +61,25 @@ class Exchange {
     Answer answer;
     answer.status = parser.get().result_int();
     answer.date = std::string(parser.get()[http::field::date]);
+    answer.disposition = std::string(parser.get()[http::field::content_disposition]);
     const std::optional<std::uint64_t> total =
         parser.content_length() ? std::optional(*parser.content_length()) : std::nullopt;
     const bool streamed = sink && answer.status == 200;
+
+    // A download runs until the length announced, never longer: an answer that announces
+    // none could go on for ever.
+    if (streamed && !total)
+      return fail("read from " + where() + ": the answer announces no Content-Length");
 
     std::vector<char> piece(kPieceSize);
     std::uint64_t received = 0;
     while (!parser.is_done()) {
       parser.get().body().data = piece.data();
       parser.get().body().size = piece.size();
+      // One read at a time, each with the whole idle limit: the limit is on the wait for
+      // any byte, so a slow link is not cut short and a silent one is.
       stream_.expires_after(timeouts_.read);
-      auto ec = runStep([&](auto done) { http::async_read(stream_, buffer_, parser, done); });
+      auto ec = runStep([&](auto done) { http::async_read_some(stream_, buffer_, parser, done); });
       // need_buffer only says the piece is full.
       if (ec && ec != http::error::need_buffer) return failure("read from", ec);
       const std::size_t size = piece.size() - parser.get().body().size;

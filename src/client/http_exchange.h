@@ -16,16 +16,19 @@
 namespace vlet::client {
 
 // What came back: the status, the body (for a download's 200 answer it went to the sink
-// instead and this is empty) and the Date header (empty when there was none).
+// instead and this is empty), the Date and Content-Disposition headers (empty when absent).
 struct Answer {
   unsigned status = 0;
   std::string body;
   std::string date;
+  std::string disposition = {};
 };
 
 struct Timeouts {
   std::chrono::milliseconds connect;
-  std::chrono::milliseconds read;  // for each read, so a long download is not cut short
+  // The longest wait for the next byte of an answer: a long download is not cut short as
+  // long as bytes keep coming.
+  std::chrono::milliseconds read;
 };
 
 // Sends "GET <target>" to 127.0.0.1:port with "Connection: close" and reads the whole answer.
@@ -40,8 +43,10 @@ using BodySink = std::function<Result<void>(std::span<const char>)>;
 using Progress = std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)>;
 
 // As fetch, but the body of a 200 answer goes piece by piece to `sink` (never held whole in
-// memory) with `progress` told after each piece; any other answer's body is kept in
-// Answer::body. Fails as fetch does, or with the sink's error.
+// memory) with `progress` told after each piece, and stops at its Content-Length; any other
+// answer's body is kept in Answer::body. Fails as fetch does, with the sink's error, or with
+// "read from 127.0.0.1:<port>: the answer announces no Content-Length" for a 200 answer
+// without one (before any of its body goes to the sink).
 [[nodiscard]] Result<Answer> download(int port, std::string_view target, const Timeouts& timeouts,
                                       const BodySink& sink, const Progress& progress);
 

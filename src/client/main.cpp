@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/commands.h"
+#include "client/interruption.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     vlet::client::ClientEnvironment environment;
     environment.key = {variable("VLET_SIGN_KEY"), variable("XDG_STATE_HOME"), variable("HOME")};
     environment.errorIsTerminal = ::isatty(STDERR_FILENO) == 1;
+    vlet::client::installInterruptionHandlers();
     return vlet::client::runClient(arguments, environment);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "vlet-client: %s\n", error.what());

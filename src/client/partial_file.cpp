@@ -61,11 +61,11 @@ Result<void> PartialFile::write(std::span<const char> bytes) {
   return fail("write " + temporaryPath_ + ": " + std::string(cause));
 }
 
-Result<void> PartialFile::commit() {
+Result<void> PartialFile::commitAs(const std::string& target) {
   if (::fsync(static_cast<int>(file_.native())) != 0)
     return failSystem("write " + temporaryPath_, errno);
   file_.close();
-  if (::rename(temporaryPath_.c_str(), target_.c_str()) != 0)
+  if (::rename(temporaryPath_.c_str(), target.c_str()) != 0)
     return failSystem("rename " + temporaryPath_, errno);
   committed_ = true;
   return {};

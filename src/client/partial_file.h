@@ -29,7 +29,9 @@ class PartialFile {
   // Flushes the file to disk, closes it and renames it to the target, replacing a file there.
   // Fails with "write <path>: <cause>" or "rename <path>: <cause>"; the temporary file is
   // then removed when this object goes.
-  [[nodiscard]] Result<void> commit();
+  [[nodiscard]] Result<void> commit() { return commitAs(target_); }
+  // As commit, but to `target` instead of the name it was created beside.
+  [[nodiscard]] Result<void> commitAs(const std::string& target);
 
   const std::string& temporaryPath() const { return temporaryPath_; }
 

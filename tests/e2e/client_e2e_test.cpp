@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "client_scenario.h"
+#include "fake_service.h"
 #include "fixtures.h"
 #include "font_list_records.h"
 #include "http_client.h"
@@ -15,36 +17,6 @@ namespace vlet::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kOtherKeyHex = "ffeeddccbbaa99887766554433221100";
-
-// What the client sees of the machine: a home of its own below the scenario's directory,
-// and the key in VLET_SIGN_KEY unless the scenario takes it from elsewhere.
-std::map<std::string, std::string> clientEnvironment(const fs::path& home,
-                                                     std::optional<std::string> key) {
-  std::map<std::string, std::string> environment{{"HOME", home.string()},
-                                                 {"PATH", "/usr/bin:/bin"}};
-  if (key) environment["VLET_SIGN_KEY"] = *key;
-  return environment;
-}
-
-class ClientE2E : public FontScenario {
- protected:
-  ProgramRun client(const std::vector<std::string>& arguments,
-                    std::optional<std::string> key = kTestKeyHex) {
-    return runProgram(VLET_CLIENT_EXECUTABLE, arguments, clientEnvironment(dir_.path(), key),
-                      outputs_.path(), dir_.path());
-  }
-  // Where the client runs and writes its downloads; nothing else is put there.
-  TempDir outputs_;
-};
-
-std::vector<std::string> entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST_F(ClientE2E, StatusTellsWhatIsWrong) {
   struct Case {
@@ -207,6 +179,121 @@ TEST_F(ClientE2E, UsageMistakesExitTwo) {
   EXPECT_TRUE(
       run.standardError.starts_with("vlet-client: unknown option '--bogus'\nusage: vlet-client "))
       << run.standardError;
+}
+
+// A program that takes the first port before the service and passes every request on to it
+// gets the proof for the service's port, which the client does not take for its own: it is
+// asked for the proof and nothing else.
+TEST_F(ClientE2E, ARelayOnAnotherPortIsAskedNothingButTheProof) {
+  installFont(system(), "sans-regular.ttf");
+  FakeService relay(kPort, [](const std::string& head) {
+    auto reply = sendRaw(32496, head);
+    return FakeReply{reply ? reply->raw : ""};
+  });
+  ASSERT_TRUE(relay.listening());
+  service_.emplace(dir_.path(), standardEnvironment(dir_.path()));
+  ASSERT_TRUE(service_->waitUntilListening(32496)) << service_->standardError();
+
+  const fs::path target = outputs_.path() / "font.ttf";
+  auto run = client({"file", "sans-regular.ttf", "-o", target.string()});
+  EXPECT_EQ(run.status, 0) << run.standardError;
+  EXPECT_EQ(fileBytes(target), fileBytes(system() / "sans-regular.ttf"));
+  auto status = client({"status"});
+  EXPECT_TRUE(status.standardOutput.starts_with("port:    32496\n")) << status.standardOutput;
+  ASSERT_FALSE(relay.targets().empty());
+  for (const auto& asked : relay.targets())
+    EXPECT_TRUE(asked.starts_with("/font/hello?")) << asked;
+}
+
+// One service with another key on the first port (a second instance started by hand) and ours
+// on the next: the client takes the one that accepts the key, and says the key is refused
+// only when every service refuses it.
+TEST_F(ClientE2E, TheServiceThatAcceptsTheKeyIsTaken) {
+  TempDir otherDir;
+  auto otherEnvironment = standardEnvironment(otherDir.path());
+  otherEnvironment["VLET_SIGN_KEY"] = kOtherKeyHex;
+  ServiceProcess other(otherDir.path(), otherEnvironment);
+  ASSERT_TRUE(other.waitUntilListening(kPort)) << other.standardError();
+  installFont(system(), "sans-regular.ttf");
+  service_.emplace(dir_.path(), standardEnvironment(dir_.path()));
+  ASSERT_TRUE(service_->waitUntilListening(32496)) << service_->standardError();
+
+  auto list = client({"list", "--json"});
+  EXPECT_EQ(list.status, 0) << list.standardError;
+  EXPECT_NE(list.standardOutput.find("sans-regular.ttf"), std::string::npos);
+  auto status = client({"status"});
+  EXPECT_EQ(status.status, 0);
+  EXPECT_TRUE(status.standardOutput.starts_with("port:    32496\n")) << status.standardOutput;
+
+  auto refused = client({"list"}, "0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.standardError,
+            "vlet-client: the services on ports 31248, 32496 refused the key from VLET_SIGN_KEY "
+            "(sign wrong); 'vlet-client status' tells more\n");
+  other.stop();
+}
+
+// Where the font goes is settled before the download: a folder gets the file under its own
+// name, a missing folder is named, and "-" is standard output.
+TEST_F(ClientE2E, FileOutputIsAFileAFolderOrStandardOutput) {
+  installFont(system(), "sans-regular.ttf");
+  start();
+  fs::create_directory(outputs_.path() / "fonts");
+  const std::string out = outputs_.path().string();
+  struct Case {
+    std::string output;
+    int exitStatus;
+    std::string error;
+    std::string standardOutput;
+    std::optional<fs::path> written;
+  };
+  const std::string bytes = fileBytes(system() / "sans-regular.ttf");
+  const Case cases[] = {
+      {out + "/fonts", 0, "", "", outputs_.path() / "fonts" / "sans-regular.ttf"},
+      {"fonts/", 0, "", "", outputs_.path() / "fonts" / "sans-regular.ttf"},
+      {out + "/absent/font.ttf", 1,
+       "vlet-client: write " + out + "/absent/font.ttf: folder " + out + "/absent does not exist\n",
+       "", std::nullopt},
+      {"-", 0, "", bytes, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    auto run = client({"file", "sans-regular.ttf", "-o", c.output});
+    EXPECT_EQ(run.status, c.exitStatus);
+    EXPECT_EQ(run.standardError, c.error);
+    EXPECT_EQ(run.standardOutput, c.standardOutput);
+    if (c.written) {
+      EXPECT_EQ(fileBytes(*c.written), bytes);
+      EXPECT_EQ(entries(c.written->parent_path()), std::vector<std::string>{"sans-regular.ttf"});
+      fs::remove(*c.written);
+    }
+    EXPECT_EQ(entries(outputs_.path()), std::vector<std::string>{"fonts"});
+  }
+}
+
+// Names and texts from the service reach the terminal with their control characters written
+// out, so that a family named with escape sequences cannot retitle or clear it.
+TEST_F(ClientE2E, TextsFromTheServiceAreShownEscaped) {
+  const std::string list =
+      R"([{"FamilyName":"\u001b]0;owned\u0007Evil","Style":"\u001b[2J","FileName":"e.ttf",)"
+      R"("Weight":400,"Stretch":5,"Slant":0}])";
+  FakeService fake(kPort, [&](const std::string& head) {
+    if (head.starts_with("GET /font/hello?")) return helloProof(head, kPort);
+    const bool listAsked = head.starts_with("GET /font/list?");
+    const std::string body = listAsked ? list : "no \x1b[2Jsuch font\n";
+    return FakeReply{std::string(listAsked ? "HTTP/1.1 200 OK" : "HTTP/1.1 500 Oops") +
+                     "\r\nContent-Length: " + std::to_string(body.size()) +
+                     "\r\nConnection: close\r\n\r\n" + body};
+  });
+  ASSERT_TRUE(fake.listening());
+  auto table = client({"list"});
+  EXPECT_EQ(table.status, 0) << table.standardError;
+  EXPECT_EQ(table.standardOutput,
+            "FAMILY                STYLE    WEIGHT  WIDTH   SLANT    FILE\n"
+            "\\x1b]0;owned\\x07Evil  \\x1b[2J  400     normal  upright  e.ttf\n");
+  auto file = client({"file", "x", "-o", "x.ttf"});
+  EXPECT_EQ(file.status, 1);
+  EXPECT_EQ(file.standardError, "vlet-client: no \\x1b[2Jsuch font\n");
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+// vlet-client on POSIX hosts: what it does with the things such a file system holds under the
+// output's name, and what an interrupting signal leaves behind.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "child_process_posix.h"
+#include "client_scenario.h"
+
+namespace vlet::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A FIFO or a symbolic link named as the output stays as it was: the font is not renamed
+// over it.
+TEST_F(ClientE2E, FileRefusesAnOutputThatIsNotARegularFile) {
+  installFont(system(), "sans-regular.ttf");
+  start();
+  const fs::path fifo = outputs_.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path kept = dir_.path() / "kept.txt";
+  std::ofstream(kept) << "kept";
+  const fs::path link = outputs_.path() / "link";
+  fs::create_symlink(kept, link);
+  for (const fs::path& output : {fifo, link}) {
+    SCOPED_TRACE(output);
+    auto run = client({"file", "sans-regular.ttf", "-o", output.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.standardError,
+              "vlet-client: write " + output.string() + ": not a regular file or folder\n");
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+  EXPECT_EQ(fileBytes(kept), "kept");
+  EXPECT_EQ(entries(outputs_.path()), (std::vector<std::string>{"fifo", "link"}));
+}
+
+// The size of the download's temporary file in `dir` once it has reached `size` bytes; waits
+// for that, up to a hang guard.
+bool waitForPartialFile(const fs::path& dir, std::uintmax_t size) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+      if (entry.path().filename().string().starts_with("font.ttf.part-") &&
+          entry.file_size(ec) == size)
+        return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+// Ctrl-C, a termination or a hang-up in the middle of a download leaves no partial file, and
+// the client ends by that signal.
+TEST_F(ClientE2E, AnInterruptedDownloadLeavesNothing) {
+  const std::string firstPart(4096, 'x');
+  FakeService fake(kPort, [&](const std::string& head) {
+    if (head.starts_with("GET /font/hello?")) return helloProof(head, kPort);
+    return FakeReply{"HTTP/1.1 200 OK\r\nContent-Length: 10000000\r\n\r\n" + firstPart, true};
+  });
+  ASSERT_TRUE(fake.listening());
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const pid_t pid = startChild(
+        VLET_CLIENT_EXECUTABLE,
+        {"file", "slow.ttf", "-o", (outputs_.path() / "font.ttf").string()},
+        clientEnvironment(dir_.path(), kTestKeyHex), outputs_.path(),
+        (dir_.path() / "out.txt").string(), (dir_.path() / "err.txt").string());
+    ASSERT_GT(pid, 0);
+    const bool started = waitForPartialFile(outputs_.path(), firstPart.size());
+    ::kill(pid, signal);
+    int waitStatus = 0;
+    ASSERT_EQ(::waitpid(pid, &waitStatus, 0), pid);
+    ASSERT_TRUE(started) << readText(dir_.path() / "err.txt");
+    EXPECT_EQ(exitStatusOf(waitStatus), 128 + signal);
+    EXPECT_EQ(entries(outputs_.path()), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace vlet::e2e
