@@ -43,6 +43,9 @@ UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\vlet"
 PROGRAM_FILES = ("vlet.exe", "vletfont.dll", "vlet-client.exe", "README.md", "README.txt",
                  "js/vlet.js", "js/vlet.d.ts", "js/package.json", "js/README.md",
                  "js/demo/index.html", "js/demo/demo.js", "js/demo/style.css")
+# A font of the user's own, for the list to show.
+USER_FONT = "sans-regular.ttf"
+FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fonts")
 DESCRIPTIONS = {"vlet.exe": "vlet font service", "vletfont.dll": "vlet font library",
                 "vlet-client.exe": "vlet command-line client"}
 
@@ -256,11 +259,11 @@ def check_client(prefix, port):
     check(status.returncode == 0, f"vlet-client status: {status.returncode} {status.stdout} "
                                   f"{status.stderr}")
     check(f"port:    {port}" in status.stdout, f"vlet-client status said {status.stdout!r}")
-    for arguments, starts in ((["list", "--json"], "["), (["list"], "")):
+    for arguments in (["list", "--json"], ["list"]):
         listed = prefix.run([client] + arguments)
-        check(listed.returncode == 0 and listed.stdout.startswith(starts) and
-              listed.stdout.count("\n") > 1 and "\r" not in listed.stdout,
-              f"vlet-client {arguments}: {listed.returncode} {listed.stdout[:200]!r} "
+        check(listed.returncode == 0 and USER_FONT in listed.stdout and
+              "\r" not in listed.stdout,
+              f"vlet-client {arguments}: {listed.returncode} {listed.stdout[:300]!r} "
               f"{listed.stderr}")
     print("ok: vlet-client.exe status and list with the key it finds by itself")
 
@@ -303,6 +306,9 @@ def main():
 
     prefix = Prefix(os.path.join(packages, "installer-prefix"), wine)
     try:
+        user_fonts = os.path.join(prefix.user, "AppData/Local/Microsoft/Windows/Fonts")
+        os.makedirs(user_fonts, exist_ok=True)
+        shutil.copyfile(os.path.join(FONTS, USER_FONT), os.path.join(user_fonts, USER_FONT))
         setup = prefix.run([os.path.join(packages, f"vlet-setup-{VERSION}.exe"), "/S"])
         check(setup.returncode == 0, f"silent install: exit status {setup.returncode}")
         shortcut = check_installed(prefix, stage)
