@@ -4,7 +4,8 @@
 # vlet-VERSION-windows-x64.zip of the same program files. With VLET_CODESIGN_CERT and
 # VLET_CODESIGN_KEY set, the programs, the installer and its uninstaller are signed
 # (packaging/windows/sign.sh); without them they are not, and SmartScreen warns about the
-# installer. FOLDER is the Windows build folder ($VLET_WINDOWS_BUILD_DIR, else build-windows).
+# installer. FOLDER is the Windows build folder ($VLET_WINDOWS_BUILD_DIR, else build-windows);
+# VLET_WINDOWS_PACKAGES_DIR puts the packages elsewhere.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 install_packages g++-mingw-w64-x86-64-posix nsis zip osslsigncode
@@ -14,7 +15,7 @@ version=$(sed -n 's/^project(vlet VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists
 build_tree "$folder" "vlet vletfont vlet-client" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DVLET_WERROR=ON
 
-out=$folder/windows-packages
+out=${VLET_WINDOWS_PACKAGES_DIR:-$folder/windows-packages}
 stage=$out/vlet
 rm -rf "$out"
 mkdir -p "$out"

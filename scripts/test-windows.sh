@@ -38,3 +38,6 @@ VLET_WINDOWS_BUILD_DIR=$folder "$root/scripts/package-windows.sh"
 # for the read-only folder it starts the service in. Debian's python3, which has pefile.
 unshare -n -m bash -c 'ip link set lo up && exec /usr/bin/python3 "$@"' installer-test \
   "$root/tests/windows/installer_test.py" "$folder/windows-packages" "$wine"
+
+echo "== the optional signing step, with a throwaway certificate"
+"$root/tests/windows/signing_test.sh" "$folder"
