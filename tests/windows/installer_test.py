@@ -265,7 +265,14 @@ def check_client(prefix, port):
               "\r" not in listed.stdout,
               f"vlet-client {arguments}: {listed.returncode} {listed.stdout[:300]!r} "
               f"{listed.stderr}")
-    print("ok: vlet-client.exe status and list with the key it finds by itself")
+    with tempfile.TemporaryDirectory() as folder:
+        # Wine's drive Z: is the root of the Linux file system.
+        fetched = prefix.run([client, "file", USER_FONT, "-o", "Z:" + folder.replace("/", "\\")])
+        check(fetched.returncode == 0, f"vlet-client file: {fetched.returncode} {fetched.stderr}")
+        check(os.listdir(folder) == [USER_FONT], f"vlet-client file left {os.listdir(folder)}")
+        check(open(os.path.join(folder, USER_FONT), "rb").read() ==
+              open(os.path.join(FONTS, USER_FONT), "rb").read(), "the downloaded font differs")
+    print("ok: vlet-client.exe status, list and file with the key it finds by itself")
 
 
 def check_start_failures(prefix, stage):
