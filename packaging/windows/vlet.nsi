@@ -6,6 +6,7 @@
 ;
 ; makensis -DVERSION=1.0.2 -DSTAGE=<program files> -DICON=<vlet.ico> -DOUTFILE=<setup.exe>
 ;   [-DSIGN_COMMAND=<command that signs the file named by %1>] vlet.nsi
+; The installer and the uninstaller take /S (silent); the uninstaller also /REMOVEKEY.
 Unicode true
 ; Debian's Wine runs 64-bit programs only, and vlet is a 64-bit program.
 Target amd64-unicode
@@ -16,6 +17,7 @@ ManifestDPIAware true
 
 !include LogicLib.nsh
 !include FileFunc.nsh
+!include Sections.nsh
 
 !define PRODUCT vlet
 !define PUBLISHER "vlet maintainers"
@@ -97,10 +99,6 @@ Function .onInit
   SetShellVarContext current
 FunctionEnd
 
-Function un.onInit
-  SetShellVarContext current
-FunctionEnd
-
 Section "vlet" install
   SectionIn RO
   ; An earlier vlet of this user would hold its program files open.
@@ -157,8 +155,8 @@ Section "un.vlet" uninstall
   Delete "${WORK}\vlet.log"
 SectionEnd
 
-; Off unless ticked; a silent uninstall keeps the key, so web tools set up with it keep working
-; after a reinstall.
+; Off unless ticked (or asked for with /REMOVEKEY); a silent uninstall keeps the key, so web
+; tools set up with it keep working after a reinstall.
 Section /o "un.Remove my key" remove_key
   Delete "${WORK}\vlet.key"
 SectionEnd
@@ -167,3 +165,15 @@ Section "-un.working folder"
   ; Only when empty: a kept key keeps it.
   RMDir "${WORK}"
 SectionEnd
+
+; After the sections, whose indexes it names.
+Function un.onInit
+  SetShellVarContext current
+  ; "/REMOVEKEY" ticks "Remove my key" beforehand, also for a silent uninstall.
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/REMOVEKEY" $1
+  ${IfNot} ${Errors}
+    SectionSetFlags ${remove_key} ${SF_SELECTED}
+  ${EndIf}
+FunctionEnd

@@ -357,6 +357,17 @@ def main():
         check(read_key(os.path.join(work, "vlet.key")) == key, "the key changed")
         print("ok: the silent uninstall ends the service and leaves only the key")
 
+        # Installed again it takes up the kept key; asked to, the uninstaller removes it too.
+        setup = prefix.run([os.path.join(packages, f"vlet-setup-{VERSION}.exe"), "/S"])
+        check(setup.returncode == 0, f"second silent install: exit status {setup.returncode}")
+        port, key_again = wait_for_service(os.path.join(work, "vlet.key"))
+        check(key_again == key, "the reinstalled service made a new key")
+        removed = prefix.run([uninstaller, "/S", "/REMOVEKEY"])
+        check(removed.returncode == 0, f"uninstall /REMOVEKEY: exit status {removed.returncode}")
+        prefix.server("-w")
+        check(not os.path.exists(work), f"left after /REMOVEKEY: {work}")
+        print("ok: a reinstall keeps the key; uninstalling with /REMOVEKEY removes it")
+
         check_start_failures(prefix, stage)
     finally:
         prefix.server("-k")
