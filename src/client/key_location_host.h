@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 #include "client/key_source.h"
@@ -14,5 +15,9 @@ namespace vlet::client {
 inline bool isSet(const std::optional<std::string>& value) { return value && !value->empty(); }
 
 [[nodiscard]] Result<std::string> serviceKeyFile(const KeyEnvironment& environment);
+
+// Where that is, for the usage text: the place, then where its service comes from, as the
+// end of a sentence that the text wraps at the width of its other lines.
+std::string_view serviceKeyFileText();
 
 }  // namespace vlet::client

@@ -12,4 +12,9 @@ Result<std::string> serviceKeyFile(const KeyEnvironment& environment) {
   return fail("find key file: HOME is not set");
 }
 
+std::string_view serviceKeyFileText() {
+  return "${XDG_STATE_HOME:-$HOME/.local/state}/vlet/vlet.key, where the service installed\n"
+         "as a user unit keeps it.";
+}
+
 }  // namespace vlet::client

@@ -9,4 +9,9 @@ Result<std::string> serviceKeyFile(const KeyEnvironment& environment) {
   return *environment.localAppData + "\\vlet\\" + std::string(kSignKeyFile);
 }
 
+std::string_view serviceKeyFileText() {
+  return "%LOCALAPPDATA%\\vlet\\vlet.key, where the service the installer set up\n"
+         "keeps it.";
+}
+
 }  // namespace vlet::client
