@@ -297,12 +297,15 @@ def check_start_failures(prefix, stage):
 
 
 def check_logged(log, stderr):
+    """Each line the failed start wrote to standard error ends the log, time-stamped."""
     check(stderr.startswith("vlet: cannot take the instance lock: "), f"stderr: {stderr!r}")
     check(os.path.isfile(log), f"no {log}")
-    last = open(log, encoding="utf-8").read().splitlines()[-1]
-    # "2026-12-15T03:30:12Z vlet: ..."
-    check(len(last) > 21 and last[10] == "T" and last[19:21] == "Z " and
-          last[21:] == stderr.rstrip("\n"), f"last line of {log}: {last!r}, stderr {stderr!r}")
+    lines = stderr.splitlines()
+    logged = open(log, encoding="utf-8").read().splitlines()[-len(lines):]
+    for line, entry in zip(lines, logged):
+        # "2026-12-15T03:30:12Z vlet: ..."
+        check(len(entry) > 21 and entry[10] == "T" and entry[19:21] == "Z " and
+              entry[21:] == line, f"{log} ends {logged!r}, standard error was {stderr!r}")
 
 
 def main():
