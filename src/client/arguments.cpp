@@ -188,7 +188,9 @@ options:
   --version        print the client's version and exit
 
 The key comes from VLET_SIGN_KEY when it is set and not empty, else from --key-file PATH,
-else from )" + std::string(serviceKeyFileText()) + R"( The service is looked for on 127.0.0.1, ports 31248, 32496, 34992,
+else from )" +
+         std::string(serviceKeyFileText()) +
+         R"( The service is looked for on 127.0.0.1, ports 31248, 32496, 34992,
 39984 and 49968, in that order; only a port that proves it holds our key is used.
 
 exit status: 0 success, 1 failure (for status: anything but a service that accepts our

@@ -16,7 +16,8 @@ struct KeyEnvironment {
   std::optional<std::string> signKey;    // VLET_SIGN_KEY
   std::optional<std::string> stateHome;  // XDG_STATE_HOME
   std::optional<std::string> home;       // HOME
-  std::optional<std::string> localAppData = std::nullopt;  // LOCALAPPDATA, read on Windows
+  // LOCALAPPDATA, read on Windows
+  std::optional<std::string> localAppData = std::nullopt;
 };
 
 // Where the key was found: `name` is "VLET_SIGN_KEY" or the key file's path, for messages;

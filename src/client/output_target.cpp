@@ -51,7 +51,8 @@ Result<fs::path> fileInFolder(const fs::path& folder, std::string_view offeredNa
                               std::string_view requestedName) {
   std::string name = lastPart(offeredName);
   if (name.empty()) name = lastPart(requestedName);
-  if (name.empty()) return fail("write " + utf8FromPath(folder) + ": no file name to save the font under");
+  if (name.empty())
+    return fail("write " + utf8FromPath(folder) + ": no file name to save the font under");
   fs::path path = folder / pathFromUtf8(name);
   if (!mayWriteFile(path)) return fail("write " + utf8FromPath(path) + ": not a regular file");
   return path;

@@ -111,8 +111,7 @@ int LoggingBuffer::sync() {
 }
 
 void LoggingBuffer::take(std::string_view bytes) {
-  for (std::size_t end = bytes.find('\n'); end != std::string_view::npos;
-       end = bytes.find('\n')) {
+  for (std::size_t end = bytes.find('\n'); end != std::string_view::npos; end = bytes.find('\n')) {
     pending_.append(bytes.substr(0, end));
     // A line that cannot be logged has still reached standard error; there is nowhere else.
     std::ignore = appendLogLine(candidates_, pending_, std::chrono::system_clock::now(), limit_);
@@ -123,9 +122,7 @@ void LoggingBuffer::take(std::string_view bytes) {
 }
 
 StreamLogCopy::StreamLogCopy(std::ostream& stream, std::vector<fs::path> candidates)
-    : stream_(stream),
-      original_(stream.rdbuf()),
-      buffer_(original_, std::move(candidates)) {
+    : stream_(stream), original_(stream.rdbuf()), buffer_(original_, std::move(candidates)) {
   stream_.rdbuf(&buffer_);
 }
 

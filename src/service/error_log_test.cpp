@@ -90,7 +90,9 @@ TEST(ErrorLog, StreamCopyPassesBytesOnAndLogsOnlyWholeLines) {
   std::ostringstream shown;
   {
     const StreamLogCopy copy(shown, {log});
-    shown << "vlet: cannot take " << "the lock\nsecond line\n" << 'x' << "\n\npartial" << std::flush;
+    shown << "vlet: cannot take "
+          << "the lock\nsecond line\n"
+          << 'x' << "\n\npartial" << std::flush;
     // Whole lines are in the log as soon as they end; the unfinished one is not.
     std::string logged = readAll(log);
     EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 4);
