@@ -6,6 +6,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 # The cross compiler, Wine, and GoogleTest's sources to build with that compiler; the Linux
 # packages above stay, for utf8proc (the lower-case table is made from it) and the tools.
 install_packages g++-mingw-w64-x86-64-posix wine64 googletest
+# The installer, the portable zip, the optional signature, and reading resources back.
+install_packages nsis zip osslsigncode python3-pefile
 
 folder=${VLET_WINDOWS_BUILD_DIR:-$build-windows}
 # A Wine prefix of the build's own, quiet, without the .NET and HTML engines it would offer
@@ -29,3 +31,13 @@ echo "== the Linux and the Windows service answer alike over the same fonts"
 build_tree "$build" vlet
 python3 "$root/tests/hosts/compare_hosts.py" "$build/src/service/vlet" \
   "$folder/src/service/vlet.exe" "$wine" "$root/tests/fonts"
+
+echo "== the installer and the portable zip, under Wine as a user meets them"
+VLET_WINDOWS_BUILD_DIR=$folder "$root/scripts/package-windows.sh"
+# A prefix of the test's own, its services on a loopback of their own, and a mount namespace
+# for the read-only folder it starts the service in. Debian's python3, which has pefile.
+unshare -n -m bash -c 'ip link set lo up && exec /usr/bin/python3 "$@"' installer-test \
+  "$root/tests/windows/installer_test.py" "$folder/windows-packages" "$wine"
+
+echo "== the optional signing step, with a throwaway certificate"
+"$root/tests/windows/signing_test.sh" "$folder"

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "client/key_location_host.h"
+
 namespace vlet::client {
 namespace {
 
@@ -170,7 +172,7 @@ Result<Arguments> parseArguments(std::span<const std::string> arguments) {
   return result;
 }
 
-std::string_view usageText() {
+std::string usageText() {
   return R"(usage: vlet-client [--key-file PATH] COMMAND [ARGUMENTS]
 
 commands:
@@ -186,8 +188,9 @@ options:
   --version        print the client's version and exit
 
 The key comes from VLET_SIGN_KEY when it is set and not empty, else from --key-file PATH,
-else from ${XDG_STATE_HOME:-$HOME/.local/state}/vlet/vlet.key, where the service installed
-as a user unit keeps it. The service is looked for on 127.0.0.1, ports 31248, 32496, 34992,
+else from )" +
+         std::string(serviceKeyFileText()) +
+         R"( The service is looked for on 127.0.0.1, ports 31248, 32496, 34992,
 39984 and 49968, in that order; only a port that proves it holds our key is used.
 
 exit status: 0 success, 1 failure (for status: anything but a service that accepts our

@@ -32,6 +32,6 @@ struct Arguments {
 [[nodiscard]] Result<Arguments> parseArguments(std::span<const std::string> arguments);
 
 // The usage text, ending in a line feed.
-std::string_view usageText();
+std::string usageText();
 
 }  // namespace vlet::client

@@ -190,9 +190,9 @@ Result<void> downloadToFile(int port, const Arguments& arguments, const Signer& 
                             bool showProgress, const OutputTarget& output) {
   const std::filesystem::path beside =
       output.kind == OutputTarget::Kind::kFolder
-          ? output.path / std::filesystem::path(arguments.fontName).filename()
+          ? output.path / pathFromUtf8(arguments.fontName).filename()
           : output.path;
-  auto partial = PartialFile::createBeside(beside.string());
+  auto partial = PartialFile::createBeside(utf8FromPath(beside));
   if (!partial) return std::unexpected(partial.error());
   const RemoveOnInterrupt removal(partial->temporaryPath());
   auto answer = fetchFont(port, arguments, signer, showProgress,
@@ -202,7 +202,7 @@ Result<void> downloadToFile(int port, const Arguments& arguments, const Signer& 
   auto path =
       fileInFolder(output.path, dispositionFileName(answer->disposition), arguments.fontName);
   if (!path) return std::unexpected(path.error());
-  return partial->commitAs(path->string());
+  return partial->commitAs(utf8FromPath(*path));
 }
 
 Result<void> downloadFont(const Arguments& arguments, const Signer& signer, bool showProgress) {

@@ -1,6 +1,8 @@
 #include "client/diagnosis.h"
 
-#include <time.h>
+#include <algorithm>
+#include <array>
+#include <chrono>
 
 #include <nlohmann/json.hpp>
 
@@ -110,13 +112,39 @@ Diagnosis diagnose(const ServiceSearch& search, const Result<Answer>& signedAnsw
 }
 
 std::optional<std::int64_t> parseHttpDate(std::string_view text) {
-  // "Sun, 06 Nov 1994 08:49:37 GMT" is always 29 characters.
-  if (text.size() != 29) return std::nullopt;
-  const std::string copy(text);
-  tm parts{};
-  const char* end = ::strptime(copy.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &parts);
-  if (end == nullptr || *end != '\0') return std::nullopt;
-  return static_cast<std::int64_t>(::timegm(&parts));
+  // "Sun, 06 Nov 1994 08:49:37 GMT" is always 29 characters. Read by hand: strptime and
+  // timegm are not on every host.
+  if (text.size() != 29 || text.substr(3, 2) != ", " || text.substr(25) != " GMT")
+    return std::nullopt;
+  constexpr std::array<std::string_view, 7> kDays = {"Sun", "Mon", "Tue", "Wed",
+                                                     "Thu", "Fri", "Sat"};
+  constexpr std::array<std::string_view, 12> kMonths = {
+      "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (std::find(kDays.begin(), kDays.end(), text.substr(0, 3)) == kDays.end())
+    return std::nullopt;
+  const auto month = std::find(kMonths.begin(), kMonths.end(), text.substr(8, 3));
+  if (month == kMonths.end()) return std::nullopt;
+  // Digits at `at`, `count` of them; -1 for anything else.
+  auto number = [&](std::size_t at, std::size_t count) {
+    int value = 0;
+    for (char c : text.substr(at, count)) {
+      if (c < '0' || c > '9') return -1;
+      value = value * 10 + (c - '0');
+    }
+    return value;
+  };
+  const int day = number(5, 2), year = number(12, 4);
+  const int hour = number(17, 2), minute = number(20, 2), second = number(23, 2);
+  if (text[7] != ' ' || text[11] != ' ' || text[16] != ' ' || text[19] != ':' ||
+      text[22] != ':' || day < 0 || year < 0 || hour < 0 || hour > 23 || minute < 0 ||
+      minute > 59 || second < 0 || second > 60)
+    return std::nullopt;
+  const std::chrono::year_month_day date{
+      std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month - kMonths.begin() + 1)},
+      std::chrono::day{static_cast<unsigned>(day)}};
+  if (!date.ok()) return std::nullopt;
+  const std::int64_t days = std::chrono::sys_days{date}.time_since_epoch().count();
+  return days * 86400 + hour * 3600 + minute * 60 + second;
 }
 
 }  // namespace vlet::client

@@ -16,6 +16,8 @@ struct KeyEnvironment {
   std::optional<std::string> signKey;    // VLET_SIGN_KEY
   std::optional<std::string> stateHome;  // XDG_STATE_HOME
   std::optional<std::string> home;       // HOME
+  // LOCALAPPDATA, read on Windows
+  std::optional<std::string> localAppData = std::nullopt;
 };
 
 // Where the key was found: `name` is "VLET_SIGN_KEY" or the key file's path, for messages;
@@ -25,10 +27,12 @@ struct KeyOrigin {
   std::optional<std::string> variableText;
 };
 
-// VLET_SIGN_KEY when set and not empty; else `keyFileOption`; else
-// "$XDG_STATE_HOME/vlet/vlet.key" when XDG_STATE_HOME is an absolute path (the base directory
-// rules ignore a relative one), else "$HOME/.local/state/vlet/vlet.key". Fails with
-// "find key file: HOME is not set" when there is nowhere left to look.
+// VLET_SIGN_KEY when set and not empty; else `keyFileOption`; else where this host's service
+// keeps its key. On POSIX hosts that is "$XDG_STATE_HOME/vlet/vlet.key" when XDG_STATE_HOME is
+// an absolute path (the base directory rules ignore a relative one), else
+// "$HOME/.local/state/vlet/vlet.key"; fails with "find key file: HOME is not set" when there is
+// nowhere left to look. On Windows it is "%LOCALAPPDATA%\vlet\vlet.key", the installer's
+// working folder; fails with "find key file: LOCALAPPDATA is not set".
 [[nodiscard]] Result<KeyOrigin> locateKey(const KeyEnvironment& environment,
                                           const std::optional<std::string>& keyFileOption);
 

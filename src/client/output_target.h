@@ -33,6 +33,11 @@ struct OutputTarget {
                                                          std::string_view offeredName,
                                                          std::string_view requestedName);
 
+// A path from UTF-8 text, and its text as UTF-8: every name the client handles is UTF-8 on
+// every host, where the std::string forms of a path use the ANSI code page on Windows.
+std::filesystem::path pathFromUtf8(std::string_view text);
+std::string utf8FromPath(const std::filesystem::path& path);
+
 // The file name in a Content-Disposition header's "filename=" part, unquoted; empty when
 // there is none.
 std::string dispositionFileName(std::string_view disposition);

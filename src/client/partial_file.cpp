@@ -1,15 +1,10 @@
 #include "client/partial_file.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 
-#include "base/system_error.h"
+#include "client/partial_file_host.h"
 #include "signature/crypto.h"
 #include "signature/signature_digest.h"
 
@@ -31,25 +26,23 @@ PartialFile::PartialFile(PartialFile&& other) noexcept
 PartialFile::~PartialFile() {
   if (committed_) return;
   file_.close();
-  ::unlink(temporaryPath_.c_str());
+  removeFile(temporaryPath_);
 }
 
 Result<PartialFile> PartialFile::createBeside(const std::string& target) {
   // A name already taken (a file left by a crashed run) is passed over for a fresh one.
   constexpr int kAttempts = 8;
-  std::string path;
-  int error = 0;
+  Result<File> created = fail("create " + target + ": no attempt");
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::array<unsigned char, 4> suffix{};
     if (auto drawn = fillSecureRandom(suffix); !drawn)
       return fail("create " + target + ": " + drawn.error().text);
-    path = target + ".part-" + toLowerHex(suffix);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return PartialFile(target, path, File::adopt(fd));
-    error = errno;
-    if (error != EEXIST) break;
+    std::string path = target + ".part-" + toLowerHex(suffix);
+    created = createNewFile(path);
+    if (created) return PartialFile(target, std::move(path), std::move(*created));
+    if (created.error().kind != ErrorKind::kAlreadyExists) break;
   }
-  return failSystem("create " + path, error);
+  return std::unexpected(created.error());
 }
 
 Result<void> PartialFile::write(std::span<const char> bytes) {
@@ -62,11 +55,11 @@ Result<void> PartialFile::write(std::span<const char> bytes) {
 }
 
 Result<void> PartialFile::commitAs(const std::string& target) {
-  if (::fsync(static_cast<int>(file_.native())) != 0)
-    return failSystem("write " + temporaryPath_, errno);
+  if (auto flushed = flushToDisk(file_, temporaryPath_); !flushed)
+    return std::unexpected(flushed.error());
   file_.close();
-  if (::rename(temporaryPath_.c_str(), target.c_str()) != 0)
-    return failSystem("rename " + temporaryPath_, errno);
+  if (auto renamed = replaceFile(temporaryPath_, target); !renamed)
+    return std::unexpected(renamed.error());
   committed_ = true;
   return {};
 }

@@ -1,17 +1,21 @@
 // vlet: serves the fonts installed on this computer to web pages on the same machine. Built
 // for the GUI subsystem, so that starting it opens no console window; what it writes still
 // reaches a parent that handed it standard output and error. Windows gives the arguments in
-// UTF-16; the service reads them as UTF-8 like all its text.
+// UTF-16; the service reads them as UTF-8 like all its text. Nobody sees a windowless
+// program's standard error, so every line written there is also kept in vlet.log.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cstdio>
+#include <iostream>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "base/utf16_windows.h"
+#include "service/error_log.h"
+#include "service/error_log_windows.h"
 #include "service/startup.h"
 
 namespace {
@@ -31,6 +35,7 @@ void writeBytesAsTheyAre(std::FILE* stream, DWORD which) {
 int wmain(int argc, wchar_t** argv) {
   writeBytesAsTheyAre(stdout, STD_OUTPUT_HANDLE);
   writeBytesAsTheyAre(stderr, STD_ERROR_HANDLE);
+  const vlet::StreamLogCopy errorLog(std::cerr, vlet::errorLogCandidates());
   std::vector<std::string> texts;
   for (int i = 1; i < argc; ++i) texts.push_back(vlet::toUtf8(argv[i]));
   std::vector<const char*> arguments;
