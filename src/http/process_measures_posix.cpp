@@ -40,7 +40,11 @@ ResidentPeak::ResidentPeak() {
 }
 
 std::optional<std::size_t> ResidentPeak::growthKiB() const {
-  return statusKiB("VmHWM") - residentAtStartKiB_;
+  // The kernel folds each thread's page counts into the process's figures only now and then,
+  // so a peak read soon after the reset can stand below the resident figure read at the start:
+  // no growth, not a wrapped-around difference.
+  const std::size_t peakKiB = statusKiB("VmHWM");
+  return peakKiB > residentAtStartKiB_ ? peakKiB - residentAtStartKiB_ : 0;
 }
 
 }  // namespace vlet::http::testing
