@@ -194,7 +194,7 @@ TEST(StartupE2E, SaysWhereItServesOnceItListens) {
     if (!c.keyInVariable) env.erase("VLET_SIGN_KEY");
     ServiceProcess service(dir.path(), env);
     ASSERT_TRUE(service.waitUntilListening(kPorts[0])) << service.standardError();
-    EXPECT_TRUE(sendRaw(kPorts[0], "GET /font/version HTTP/1.1\r\n\r\n"));
+    EXPECT_TRUE(request(kPorts[0], "GET", "/font/version"));
     service.stop();
     EXPECT_EQ(service.standardError(),
               "vlet v1.0.2 serving on 127.0.0.1:" + std::to_string(kPorts[0]) + " in " +
