@@ -66,9 +66,9 @@ KNOWN_WINE_DIFFERENCES = {"empty-family.ttf"}
 def load_damage_generator():
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench",
                         "damaged_fonts.py")
-    spec = importlib.util.spec_from_file_location("damaged_fonts", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("damaged_fonts", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
