@@ -10,8 +10,11 @@ namespace vlet::http {
 
 // The block set aside. One allocation at a time may use it; the owner keeps it alive until
 // that allocation is given back.
+// It holds a handed-back response with the I/O context's operation around it, which is larger
+// on Windows (an overlapped operation) than on Linux; 256 bytes stopped sufficing there once a
+// response could carry a streamed body's parts.
 struct ReservedBlock {
-  alignas(std::max_align_t) std::byte bytes[256];
+  alignas(std::max_align_t) std::byte bytes[512];
   bool taken = false;
 };
 
