@@ -5,9 +5,10 @@
 //
 //   vletfont_acceptance_cost LIST     (LIST: font paths separated by NUL bytes, as find -print0)
 //
-// Build it with `cmake --build <dir> --target vletfont_acceptance_cost`. The own reader's rule
-// is the one both hosts share (fontset/face_directory.h). Faces are read up to the first that
-// does not open, as the library does.
+// Build it in a tree configured with -DVLET_BENCH=ON (`cmake --build <dir> --target
+// vletfont_acceptance_cost`). The own reader's rule is the one both hosts share
+// (fontset/face_directory.h). Faces are read up to the first that does not open, as the library
+// does.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>

@@ -5,7 +5,8 @@
 //   vletfont_bench DIR [ROUNDS]     timing (default 5 rounds)
 //   vletfont_bench DIR --dump       one line per face, to compare two builds' results
 //
-// Build it with `cmake --build <dir> --target vletfont_bench`; run it on /usr/share/fonts.
+// Build it in a tree configured with -DVLET_BENCH=ON (`cmake --build <dir> --target
+// vletfont_bench`); run it on /usr/share/fonts.
 #include <algorithm>
 #include <cctype>
 #include <chrono>

@@ -10,6 +10,7 @@ offset table, and DIR/own-tables/many.ttc, whose faces each have an offset table
 all listing the same tables. Then, e.g.:
 
     bench/many_faces.py tests/fonts/sans-regular.ttf /tmp/many-faces
+    cmake -S . -B build -DVLET_BENCH=ON && cmake --build build -j2 --target vletfont_bench
     build/src/fontset/vletfont_bench /tmp/many-faces/one-table 5
     build/src/fontset/vletfont_bench /tmp/many-faces/own-tables 5
 """

@@ -6,8 +6,8 @@
 //   vlet_part_reading_check FILE...
 //   vlet_part_reading_check --from LIST     (LIST: paths separated by NUL bytes, as find -print0)
 //
-// Build it with `cmake --build <dir> --target vlet_part_reading_check`. Exits 1 when a file
-// differs, 2 on a usage error.
+// Build it in a tree configured with -DVLET_BENCH=ON (`cmake --build <dir> --target
+// vlet_part_reading_check_tool`). Exits 1 when a file differs, 2 on a usage error.
 #include "font_records/testing/part_reading_check.h"
 
 #include <cstdint>
