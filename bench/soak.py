@@ -1,12 +1,18 @@
 """A bounded soak and hostile-load run of vlet on loopback; started by bench/soak.
 
-    soak.py --vlet BIN --corpus DIR [--short]
+    soak.py --vlet BIN --corpus DIR [--short] [--report-limits]
 
 Four phases against one service over a temporary font tree: mixed signed load while fonts
 change underneath, many idle connections with a slow client, malformed and smuggling-style
 requests, and clients that disconnect at every stage of a download. Prints the numbers
 measured; exits 0 when every check passed, else prints each failed check on one line and
 exits 1. Every process it starts is ended by its pid, also on Ctrl-C or a failure.
+
+Two kinds of check: correctness (whole and well-formed answers, the designed texts, nothing
+lost, descriptors given back, the service alive, its one start line) always fails the run;
+limits on time and memory (VmRSS after the load, /font/version beside the idle connections)
+fail it too, unless --report-limits is given, as CTest does: on a machine shared with
+other work those figures say how busy the machine was as much as how vlet behaves.
 """
 
 import argparse
@@ -49,10 +55,13 @@ class Settings:
 
 
 class Checks:
-    """Failed checks, one line each, collected from every thread."""
+    """Failed checks, one line each, collected from every thread, and the limits that were
+    exceeded, which fail the run only when limits are enforced."""
 
-    def __init__(self):
+    def __init__(self, enforce_limits: bool = True):
         self.failed = []
+        self.over_limit = []
+        self.enforce_limits = enforce_limits
         self.lock = threading.Lock()
 
     def expect(self, ok: bool, what: str) -> bool:
@@ -60,6 +69,16 @@ class Checks:
             with self.lock:
                 self.failed.append(what)
         return ok
+
+    def within_limit(self, ok: bool, what: str) -> bool:
+        """A limit on time or memory: failed, or only reported when limits are not enforced."""
+        if ok:
+            return True
+        if self.enforce_limits:
+            return self.expect(False, what)
+        with self.lock:
+            self.over_limit.append(what)
+        return False
 
 
 def say(text: str) -> None:
@@ -232,7 +251,7 @@ def phase_load(service: Service, tree: FontTree, settings: Settings, checks: Che
     time.sleep(1)
     after_rss, peak_rss = service.status_kib("VmRSS"), service.status_kib("VmHWM")
     checks.expect(after_fds <= idle_fds, f"load: {after_fds} open descriptors after the load, {idle_fds} idle")
-    checks.expect(after_rss <= idle_rss + RSS_SLACK_KIB,
+    checks.within_limit(after_rss <= idle_rss + RSS_SLACK_KIB,
                   f"load: VmRSS {after_rss} KiB after the load, idle {idle_rss} KiB (slack {RSS_SLACK_KIB})")
     report.update(idle_fds=idle_fds, after_load_fds=after_fds, idle_rss_kib=idle_rss,
                   after_load_rss_kib=after_rss, peak_rss_kib=peak_rss)
@@ -322,7 +341,11 @@ def phase_idle(service: Service, settings: Settings, checks: Checks, report: dic
         conn.close()
     samples.sort()
     median, worst = samples[len(samples) // 2], samples[-1]
-    checks.expect(worst <= PROMPT_SECONDS, f"idle: /font/version took {worst:.3f} s with {count} idle")
+    # Every fresh request must be answered; how fast is a limit.
+    answered = all(sample != float("inf") for sample in samples)
+    checks.expect(answered, f"idle: a /font/version on a fresh connection was not answered with {count} idle")
+    checks.within_limit(not answered or worst <= PROMPT_SECONDS,
+                        f"idle: /font/version took {worst:.3f} s with {count} idle (limit {PROMPT_SECONDS} s)")
     slow_ok = slow.answer is not None and slow.answer.status == 200 and slow.answer.body == VERSION_BODY
     checks.expect(slow_ok, f"idle: the slow client got {slow.error or (slow.answer and slow.answer.status)}")
     after_fds = service.settle_fds(idle_fds, 15)
@@ -511,6 +534,8 @@ def main() -> int:
     parser.add_argument("--vlet", required=True)
     parser.add_argument("--corpus", required=True)
     parser.add_argument("--short", action="store_true")
+    parser.add_argument("--report-limits", action="store_true",
+                        help="print the limits on time and memory that were exceeded without failing")
     arguments = parser.parse_args()
     # Set for INT too: a shell starts background jobs with INT ignored, and Python would keep that.
     signal.signal(signal.SIGINT, end_on_signal)
@@ -518,7 +543,7 @@ def main() -> int:
     # A run that outlives its bound ends itself, whatever it waits on.
     signal.signal(signal.SIGALRM, end_on_signal)
     signal.alarm(240 if arguments.short else 900)
-    checks, report = Checks(), {}
+    checks, report = Checks(enforce_limits=not arguments.report_limits), {}
     work = tempfile.mkdtemp(prefix="vlet-soak.")
     started = time.monotonic()
     try:
@@ -528,6 +553,8 @@ def main() -> int:
     finally:
         shutil.rmtree(work, ignore_errors=True)
     say(f"soak took {time.monotonic() - started:.0f} s")
+    for line in checks.over_limit:
+        print(f"over its limit (reported, not failed): {line}")
     for line in checks.failed:
         print(f"FAILED: {line}")
     if checks.failed:
