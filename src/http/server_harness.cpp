@@ -105,13 +105,20 @@ std::string Client::readToEnd() {
   return all;
 }
 
+// The bound is on silence, not on the whole exchange: a large answer that keeps arriving is
+// read to its end however long it takes (under Wine on a busy machine each read of it can wait
+// tens of milliseconds for the Wine server), and only kPatience without a single completed
+// read or write counts as a hang.
 void Client::wait() {
   io_.restart();
-  if (io_.run_for(kPatience) == 0 && !io_.stopped()) {
+  while (!io_.stopped()) {
+    if (io_.run_for(kPatience) > 0) continue;
+    if (io_.stopped()) return;
     ADD_FAILURE() << "no answer in time";
     socket_.close();
     io_.restart();
     io_.run();
+    return;
   }
 }
 
