@@ -23,9 +23,7 @@ mkdir -p "$WINEPREFIX"
 wineserver -p 2>/dev/null || true  # a server of this prefix may be running already
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 "$wine" wineboot --init >/dev/null 2>&1
-# Wine itself now and then fails to start a process or stalls its server for a moment; a test
-# that fails is run once more before the run counts as failed. The Linux suites have no retry.
-ctest --test-dir "$folder" --output-on-failure -j"$(nproc)" --repeat until-pass:2
+ctest --test-dir "$folder" --output-on-failure -j"$(nproc)"
 
 echo "== the Linux and the Windows service answer alike over the same fonts"
 build_tree "$build" vlet
