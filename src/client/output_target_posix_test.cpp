@@ -7,30 +7,15 @@
 #include <fstream>
 
 #include "client/output_target.h"
+#include "testing/temp_dir.h"
 
 namespace vlet::client {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vlet-output-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 TEST(OutputTarget, RefusesWhatIsNeitherAFileNorAFolder) {
-  TempFolder dir;
+  testkit::TempDir dir("output");
   const fs::path d = dir.path();
   std::ofstream(d / "font.ttf") << "old";
   fs::create_directory(d / "fonts");
@@ -73,7 +58,7 @@ TEST(OutputTarget, RefusesWhatIsNeitherAFileNorAFolder) {
 }
 
 TEST(OutputTarget, AFolderGetsTheFileUnderItsOwnName) {
-  TempFolder dir;
+  testkit::TempDir dir("output");
   const fs::path d = dir.path();
   ASSERT_EQ(::mkfifo((d / "taken.ttf").c_str(), 0600), 0);
   struct Case {

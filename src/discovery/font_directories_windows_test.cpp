@@ -8,7 +8,7 @@
 namespace vlet::discovery {
 namespace {
 
-using testing::ScopedEnv;
+using testkit::ScopedEnv;
 
 TEST(FontDirs, FromEnvironment) {
   struct Case {

@@ -23,8 +23,8 @@ TEST(FindFont, ListWritesPathsWithBackslashes) {
   testing::TempTree tree;
   tree.add("win/Fonts/Sub/a.ttf");
   tree.add("local/Microsoft/Windows/Fonts/b.otf");
-  testing::ScopedEnv windir("windir", tree.root() + "/win/");
-  testing::ScopedEnv localAppData("localappdata", tree.root() + "\\local\\");
+  testkit::ScopedEnv windir("windir", tree.root() + "/win/");
+  testkit::ScopedEnv localAppData("localappdata", tree.root() + "\\local\\");
   EXPECT_EQ(*listFontFiles(),
             (std::vector<std::string>{tree.root() + "\\win\\Fonts\\Sub\\a.ttf",
                                       tree.root() + "\\local\\Microsoft\\Windows\\Fonts\\b.otf"}));

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "discovery/font_lookup.h"
 #include "discovery/host_path.h"
@@ -23,36 +22,9 @@ fs::path fileSystemPath(std::string_view utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-std::string utf8Of(const fs::path& path) {
-  std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 }  // namespace
 
-TempTree::TempTree() {
-  std::random_device random;
-  std::error_code error;
-  const fs::path temporary = fs::temp_directory_path(error);
-  for (int attempt = 0; attempt < 100 && root_.empty(); ++attempt) {
-    fs::path candidate = temporary / ("vlet-discovery-" + std::to_string(random()));
-    if (fs::create_directory(candidate, error)) root_ = utf8Of(candidate);
-  }
-  if (root_.empty()) ADD_FAILURE() << "cannot make a temporary directory: " << error.message();
-}
-
-TempTree::~TempTree() {
-  std::error_code ignored;
-  const fs::path root = fileSystemPath(root_);
-  // Restore permissions a test took away, so that everything can be removed.
-  for (auto it = fs::recursive_directory_iterator(root, ignored);
-       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-  }
-  fs::remove_all(root, ignored);
-}
+TempTree::TempTree() : root_(dir_.utf8()) {}
 
 std::string TempTree::path(std::string_view relative) const {
   return root_ + kPathSeparator + hostSeparators(std::string(relative));

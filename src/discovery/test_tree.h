@@ -1,5 +1,6 @@
-// Helpers for the discovery tests: a fresh directory tree per test, removed afterwards,
-// environment variables set for one test and restored after it, and a record of a walk.
+// Helpers for the discovery tests: a fresh directory tree per test with the font directories
+// pointed into it, and a record of a walk. Temporary folders and environment variables come
+// from the test kit (testing/).
 #pragma once
 
 #include <cstddef>
@@ -9,14 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "testing/scoped_env.h"
+#include "testing/temp_dir.h"
+
 namespace vlet::discovery::testing {
 
+// A fresh folder (removed with all it holds when the tree goes) and short ways to fill it.
 class TempTree {
  public:
   TempTree();
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-  ~TempTree();
 
   const std::string& root() const { return root_; }
   // root, a separator and relative, each '/' in relative written as the host's separator.
@@ -28,21 +30,8 @@ class TempTree {
   void symlink(std::string_view target, std::string_view relative) const;
 
  private:
+  testkit::TempDir dir_{"discovery"};
   std::string root_;
-};
-
-class ScopedEnv {
- public:
-  // Sets name to value, or unsets it when there is no value; the destructor restores it. Goes
-  // through the environment that the host's font directories are read from.
-  ScopedEnv(std::string name, std::optional<std::string> value);
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-  ~ScopedEnv();
-
- private:
-  std::string name_;
-  std::optional<std::string> saved_;
 };
 
 // Points the font directories into a tree: the system directory is <root>/win/Fonts and the user
@@ -54,8 +43,8 @@ class FontDirsIn {
   std::string user;
 
  private:
-  ScopedEnv windir_;
-  ScopedEnv localAppData_;
+  testkit::ScopedEnv windir_;
+  testkit::ScopedEnv localAppData_;
 };
 
 // A tree with the font directories pointed into it, and a short way to name entries.
@@ -111,8 +100,8 @@ class LinkTree {
 
  private:
   std::string root_;
-  ScopedEnv windir_;
-  ScopedEnv localAppData_;
+  testkit::ScopedEnv windir_;
+  testkit::ScopedEnv localAppData_;
 };
 
 // text with each '/' written as the host's separator.

@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "base/file.h"
 #include "font_records/testing/fake_font_library.h"
+#include "testing/temp_dir.h"
 
 namespace vlet::records {
 namespace {
@@ -39,32 +38,6 @@ std::vector<std::string> filedPostScripts(const FontFamilyTable& table) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// A fresh directory, removed with what it holds.
-class TempDir {
- public:
-  TempDir() {
-    // A name nobody else holds: create_directory fails on one that exists.
-    std::random_device random;
-    do {
-      path_ =
-          std::filesystem::temp_directory_path() / ("font-file-reader-" + std::to_string(random()));
-    } while (!std::filesystem::create_directory(path_));
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string file(const std::string& name, const std::string& contents) const {
-    std::string path = (path_ / name).string();
-    std::ofstream(path, std::ios::binary) << contents;
-    return path;
-  }
-  std::filesystem::path path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 TEST(ReadFontBytes, FilesEveryFaceAndReleasesLastObtainedFirst) {
   FakeFace odd{
@@ -217,9 +190,9 @@ TEST(ReadFontBytes, FileNameFollowsTheLastSeparator) {
 }
 
 TEST(readFontFile, ReadsTheWholeFile) {
-  TempDir dir;
+  testkit::TempDir dir("font-file-reader");
   std::string contents(100'000, 'x');
-  std::string path = dir.file("big.ttf", contents);
+  std::string path = dir.write("big.ttf", contents).string();
   FakeFontLibrary fake({.faces = {face(0)}});
   FontFamilyTable table;
 
@@ -232,9 +205,9 @@ TEST(readFontFile, ReadsTheWholeFile) {
 }
 
 TEST(readFontFile, UnreadableOrEmptyFileFilesNothingAndCallsNothing) {
-  TempDir dir;
+  testkit::TempDir dir("font-file-reader");
   std::string missing = (dir.path() / "missing.ttf").string();
-  std::string empty = dir.file("empty.ttf", "");
+  std::string empty = dir.write("empty.ttf", "").string();
   struct Case {
     std::string path, error;
   };

@@ -1,4 +1,4 @@
-// Form-encoded query parsing for the signature check and the handlers.
+// The one reading of form-encoded queries, for the signature check and the handlers.
 #include "http/query_string.h"
 
 #include <algorithm>
@@ -49,19 +49,6 @@ bool decodesTo(std::string_view raw, std::string_view name) {
 
 }  // namespace
 
-Query Query::parse(std::string_view rawQuery) {
-  Query query;
-  while (!rawQuery.empty()) {
-    const RawPair pair = nextPair(rawQuery);
-    if (pair.whole.empty()) continue;
-    auto name = decodeComponent(pair.name);
-    auto value = decodeComponent(pair.value);
-    if (!name || !value) continue;
-    query.pairs_.emplace_back(std::move(*name), std::move(*value));
-  }
-  return query;
-}
-
 void findQueryValue(std::string_view rawQuery, std::string_view name, std::string& value) {
   while (!rawQuery.empty()) {
     const RawPair pair = nextPair(rawQuery);
@@ -79,10 +66,16 @@ void findQueryValue(std::string_view rawQuery, std::string_view name, std::strin
   value.clear();
 }
 
+Query Query::parse(std::string_view rawQuery) {
+  Query query;
+  query.raw_.assign(rawQuery);
+  return query;
+}
+
 std::string Query::get(std::string_view name) const {
-  for (const auto& [pairName, value] : pairs_)
-    if (pairName == name) return value;
-  return {};
+  std::string value;
+  findQueryValue(raw_, name, value);
+  return value;
 }
 
 }  // namespace vlet::http

@@ -1,32 +1,32 @@
-// The query string of a request as name/value pairs, decoded the way HTML forms encode them.
+// The query string of a request: the value of one name, decoded the way HTML forms encode
+// them. One lookup serves the signature check and the handlers alike.
 #pragma once
 
-#include <boost/container/small_vector.hpp>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace vlet::http {
 
+// The value of the first pair named `name` in `rawQuery` (the text after '?'), written over
+// `value` (whose memory is kept), or the empty text when there is none. The query splits into
+// pairs at every '&' and ';', empty pairs are skipped, each pair splits at its first '=' (no
+// '=' gives an empty value), and '+' decodes as a space and "%XX" as the byte XX. A pair whose
+// name or value holds a '%' not followed by two hexadecimal digits is dropped; the other pairs
+// still count. Only the pairs that could carry `name` are decoded, so the signature check
+// looks up three values of every request without decoding the others. Never fails.
+void findQueryValue(std::string_view rawQuery, std::string_view name, std::string& value);
+
+// A request's query kept for the lookups of a handler.
 class Query {
  public:
-  // Splits `rawQuery` (the text after '?') into pairs at every '&' and ';', skips empty
-  // pairs, splits each at its first '=' (no '=' gives an empty value) and decodes '+' as a
-  // space and "%XX" as the byte XX. A pair whose name or value holds a '%' not followed by
-  // two hexadecimal digits is dropped; the other pairs still count. Never fails.
+  // Keeps a copy of `rawQuery`; nothing is decoded before a lookup.
   static Query parse(std::string_view rawQuery);
 
-  // The value of the first pair named `name`, or the empty text when there is none.
+  // What findQueryValue finds for `name`.
   std::string get(std::string_view name) const;
 
  private:
-  // A signed request carries three or four pairs: those take no memory of their own.
-  boost::container::small_vector<std::pair<std::string, std::string>, 4> pairs_;
+  std::string raw_;
 };
-
-// What Query::parse(rawQuery).get(name) gives, written over `value` (whose memory is kept),
-// found without decoding the pairs of other names: the signature check looks up three values
-// of every request this way.
-void findQueryValue(std::string_view rawQuery, std::string_view name, std::string& value);
 
 }  // namespace vlet::http

@@ -1,14 +1,9 @@
 // The server when the process runs out of descriptors, which only POSIX hosts let a test bring
 // about: the soft limit on open files can be lowered below what the process holds.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -17,40 +12,10 @@
 
 #include "http/server.h"
 #include "http/server_harness.h"
+#include "testing/descriptors_exhausted_posix.h"
 
 namespace vlet::http {
 namespace {
-
-// Leaves the process no free descriptor for as long as it lives: lowers the soft limit to a
-// few above the highest one open, then fills every free number below it with copies.
-class DescriptorsExhausted {
- public:
-  DescriptorsExhausted() {
-    int highest = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-      highest = std::max(highest, std::stoi(entry.path().filename().string()));
-    ::getrlimit(RLIMIT_NOFILE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = static_cast<rlim_t>(highest) + 16;
-    EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    copies_.reserve(lowered.rlim_cur);
-    int original = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (original >= 0) copies_.push_back(original);
-    for (int copy = 0; original >= 0 && (copy = ::fcntl(original, F_DUPFD_CLOEXEC, 0)) >= 0;)
-      copies_.push_back(copy);
-    EXPECT_EQ(errno, EMFILE);
-  }
-  ~DescriptorsExhausted() {
-    for (int fd : copies_) ::close(fd);
-    ::setrlimit(RLIMIT_NOFILE, &saved_);
-  }
-  DescriptorsExhausted(const DescriptorsExhausted&) = delete;
-  DescriptorsExhausted& operator=(const DescriptorsExhausted&) = delete;
-
- private:
-  rlimit saved_{};
-  std::vector<int> copies_;
-};
 
 TEST(ServerEdges, BacksOffWhileDescriptorsRunOut) {
   using namespace std::chrono_literals;
@@ -77,7 +42,7 @@ TEST(ServerEdges, BacksOffWhileDescriptorsRunOut) {
   auto waitedOut = [&server] { return server.server().counters().acceptsWaitedOut; };
   Client waiting;  // its descriptor is taken before they run out
   {
-    DescriptorsExhausted exhausted;
+    testkit::DescriptorsExhausted exhausted;
     waiting.connect(server.port());  // completes in the backlog; accepting it fails
     waitFor([&] { return waitedOut() >= 1; });
     // Failures counted from here on come after the first pause at the earliest. A server that
@@ -107,7 +72,7 @@ TEST(ServerEdges, IdleConnectionsMakeRoomWhenDescriptorsRunOut) {
     EXPECT_EQ(idle.back()->exchange("GET /echo HTTP/1.1\r\n\r\n").body, "GET /echo ?");
   }
   Client fresh;  // its descriptor is taken before they run out
-  DescriptorsExhausted exhausted;
+  testkit::DescriptorsExhausted exhausted;
   fresh.connect(server.port());
   EXPECT_EQ(fresh.exchange("GET /echo?fresh HTTP/1.1\r\n\r\n").body, "GET /echo ?fresh");
   EXPECT_EQ(idle.front()->readToEnd(), "");

@@ -1,17 +1,17 @@
 // The routes when the process runs out of descriptors or meets a file that fails to read, which
 // only POSIX hosts let a test bring about, and what a face answer holds in memory.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include "service/testing/route_answers.h"
+#include "testing/descriptors_exhausted_posix.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_dir.h"
 
 namespace vlet {
 namespace {
@@ -19,30 +19,14 @@ namespace {
 using testing_support::routeAnswer;
 using testing_support::signedRequest;
 
-// Takes every free descriptor for as long as it lives, as a crowd of idle connections would.
-class DescriptorsExhausted {
- public:
-  DescriptorsExhausted() {
-    for (int fd; (fd = ::dup(0)) >= 0;) held_.push_back(fd);
-  }
-  ~DescriptorsExhausted() {
-    for (int fd : held_) ::close(fd);
-  }
-  DescriptorsExhausted(const DescriptorsExhausted&) = delete;
-  DescriptorsExhausted& operator=(const DescriptorsExhausted&) = delete;
-
- private:
-  std::vector<int> held_;
-};
-
 // A service that cannot open files must say so, not answer "no fonts" as a success.
 TEST(Handlers, OutOfDescriptorsIsAnErrorNotAnEmptyFontSet) {
-  auto root =
-      std::filesystem::temp_directory_path() / ("vlet-handlers-" + std::to_string(::getpid()));
+  const testkit::TempDir dir("handlers");
+  const std::filesystem::path& root = dir.path();
   std::filesystem::create_directories(root / "Fonts");
   std::ofstream(root / "Fonts" / "a.ttf") << "font";
-  ::setenv("windir", root.c_str(), 1);
-  ::setenv("localappdata", root.c_str(), 1);
+  const testkit::ScopedEnv windir("windir", root.string());
+  const testkit::ScopedEnv localAppData("localappdata", root.string());
   const std::string failure = "open " + (root / "Fonts").string() + ": Too many open files\n";
   struct Case {
     const char* name;
@@ -56,48 +40,41 @@ TEST(Handlers, OutOfDescriptorsIsAnErrorNotAnEmptyFontSet) {
     SCOPED_TRACE(c.name);
     http::Response response;
     {
-      DescriptorsExhausted exhausted;
+      testkit::DescriptorsExhausted exhausted;
       response = routeAnswer(c.request);
     }
     EXPECT_EQ(response.status, 500u);
     EXPECT_EQ(response.body, failure);
   }
-  ::unsetenv("windir");
-  ::unsetenv("localappdata");
-  std::filesystem::remove_all(root);
 }
 
 // A font file whose first bytes cannot be read is answered with the error form, never with a
 // download of what could not be read. Reading this process's own memory from its start fails
 // (nothing is mapped at address 0), though the file opens as a regular one.
 TEST(Handlers, FileWhoseStartCannotBeReadIsAnError) {
-  auto root =
-      std::filesystem::temp_directory_path() / ("vlet-unreadable-" + std::to_string(::getpid()));
+  const testkit::TempDir dir("unreadable");
+  const std::filesystem::path& root = dir.path();
   std::filesystem::create_directories(root / "Fonts");
   const auto link = root / "Fonts" / "unreadable.ttf";
   std::filesystem::create_symlink("/proc/self/mem", link);
-  ::setenv("windir", root.c_str(), 1);
-  ::setenv("localappdata", root.c_str(), 1);
+  const testkit::ScopedEnv windir("windir", root.string());
+  const testkit::ScopedEnv localAppData("localappdata", root.string());
 
   http::Response response = routeAnswer(signedRequest("/font/file", "&fn=unreadable.ttf"));
   EXPECT_EQ(response.status, 500u);
   EXPECT_EQ(response.body, "read " + link.string() + ": read: Input/output error\n");
   EXPECT_FALSE(response.file.has_value());
-
-  ::unsetenv("windir");
-  ::unsetenv("localappdata");
-  std::filesystem::remove_all(root);
 }
 
 // The requested name goes into the download's header; a ";" in it must not add a parameter
 // that a browser would take for the file's name.
 TEST(Handlers, FileNameCannotAddAParameterToTheDownloadHeader) {
-  auto root =
-      std::filesystem::temp_directory_path() / ("vlet-semicolon-" + std::to_string(::getpid()));
+  const testkit::TempDir dir("semicolon");
+  const std::filesystem::path& root = dir.path();
   std::filesystem::create_directories(root / "Fonts");
   std::ofstream(root / "Fonts" / "semi;filename=evil.exe.ttf") << "font";
-  ::setenv("windir", root.c_str(), 1);
-  ::setenv("localappdata", root.c_str(), 1);
+  const testkit::ScopedEnv windir("windir", root.string());
+  const testkit::ScopedEnv localAppData("localappdata", root.string());
 
   http::Response response =
       routeAnswer(signedRequest("/font/file", "&fn=semi%3Bfilename%3Devil.exe.ttf"));
@@ -106,10 +83,6 @@ TEST(Handlers, FileNameCannotAddAParameterToTheDownloadHeader) {
   EXPECT_EQ(disposition != nullptr ? *disposition : "(none)",
             "attachment; filename=\"semi;filename=evil.exe.ttf\"; "
             "filename*=UTF-8''semi%3Bfilename%3Devil.exe.ttf");
-
-  ::unsetenv("windir");
-  ::unsetenv("localappdata");
-  std::filesystem::remove_all(root);
 }
 
 std::uint32_t u32At(const std::string& bytes, std::size_t at) {
@@ -126,7 +99,8 @@ void putU32(std::string& bytes, std::size_t at, std::uint32_t value) {
 // directory and where its tables lie, not the tables, however long they are. Twenty clients
 // that never read a 25 MB face used to keep twenty copies of it.
 TEST(Handlers, CollectionFaceIsStreamedNotHeld) {
-  auto root = std::filesystem::temp_directory_path() / ("vlet-face-" + std::to_string(::getpid()));
+  const testkit::TempDir dir("face");
+  const std::filesystem::path& root = dir.path();
   std::filesystem::create_directories(root / "Fonts");
   // trio.ttc with 8 MiB more, taken by face 0's 'glyf', which opening a face only locates.
   std::ifstream in(std::filesystem::path(VLET_TEST_FONTS) / "trio.ttc", std::ios::binary);
@@ -140,13 +114,10 @@ TEST(Handlers, CollectionFaceIsStreamedNotHeld) {
     break;
   }
   std::ofstream(root / "Fonts" / "long.ttc", std::ios::binary) << collection;
-  ::setenv("windir", root.c_str(), 1);
-  ::setenv("localappdata", root.c_str(), 1);
+  const testkit::ScopedEnv windir("windir", root.string());
+  const testkit::ScopedEnv localAppData("localappdata", root.string());
 
   http::Response response = routeAnswer(signedRequest("/font/face", "&ps=FixtureTrio-Light"));
-  ::unsetenv("windir");
-  ::unsetenv("localappdata");
-  std::filesystem::remove_all(root);
 
   ASSERT_EQ(response.status, 200u) << response.body;
   const std::uint64_t size = std::stoull(*response.find("Content-Length"));

@@ -1,15 +1,17 @@
-// HMAC-SHA256 over OpenSSL's SHA-256, and OpenSSL's random bytes.
+// HMAC-SHA256 through OpenSSL's EVP_MAC interface, and OpenSSL's random bytes.
 //
-// The digest uses OpenSSL's SHA256_CTX functions, which 3.0 marks deprecated but keeps: their
-// state is a plain struct, so the keyed pads' state is copied for each message at no cost.
-// Copying an EVP_MD_CTX in 3.0 allocates a fresh provider context on every copy, and the
-// signature is checked on every request.
-#define OPENSSL_SUPPRESS_DEPRECATED
+// Each thread keeps one HMAC context set up with the key; a message re-initialises it without
+// a key, which keeps the key's pads, so a request costs its two digests and no context of ours.
+// (OpenSSL 3.0 itself still copies its inner SHA-256 state into a fresh provider context on
+// re-initialising and on finishing; that is libcrypto's business, not an allocation here.)
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
-#include <openssl/sha.h>
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <vector>
 
 #include "signature/crypto.h"
@@ -17,55 +19,77 @@
 namespace vlet {
 namespace {
 
-constexpr std::size_t kBlockSize = 64;  // SHA-256's block, the pad length of RFC 2104
+struct MacFree {
+  void operator()(EVP_MAC* mac) const { EVP_MAC_free(mac); }
+};
+using Mac = std::unique_ptr<EVP_MAC, MacFree>;
 
-// HMAC-SHA256 (RFC 2104) under one key, with the hashes of the key's inner and outer pads
-// computed once, so that each message costs two short digests and nothing else.
+struct MacContextFree {
+  void operator()(EVP_MAC_CTX* context) const { EVP_MAC_CTX_free(context); }
+};
+using MacContext = std::unique_ptr<EVP_MAC_CTX, MacContextFree>;
+
+// Fetched once and shared by every thread, as OpenSSL allows for fetched algorithms: a fetch
+// searches the providers. Null when libcrypto has no HMAC.
+EVP_MAC* hmacAlgorithm() {
+  static const Mac mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
+  return mac.get();
+}
+
+// HMAC-SHA256 (RFC 2104) under one key: the context is keyed once, and each message then
+// re-initialises it with a null key, which restarts it under the key already set (defined for
+// every provided MAC since OpenSSL 3.0.3). The key's bytes are kept to tell a change of key.
 class KeyedSha256 {
  public:
   bool setKey(std::span<const unsigned char> key) {
-    key_.assign(key.begin(), key.end());
-    std::array<unsigned char, kBlockSize> block{};
-    if (key.size() > kBlockSize) {
-      SHA256(key.data(), key.size(), block.data());
-    } else {
-      std::copy(key.begin(), key.end(), block.begin());
+    key_.clear();
+    valid_ = false;
+    if (!context_) {
+      EVP_MAC* mac = hmacAlgorithm();
+      if (mac == nullptr) return false;
+      context_.reset(EVP_MAC_CTX_new(mac));
+      if (!context_) return false;
     }
-    valid_ = startPad(inner_, block, 0x36) && startPad(outer_, block, 0x5c);
-    return valid_;
+    char digestName[] = "SHA256";
+    const OSSL_PARAM params[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0),
+        OSSL_PARAM_construct_end()};
+    // A null key pointer means "keep the previous key": an empty key (whose span may hold a
+    // null pointer) must still replace it.
+    static constexpr unsigned char kNoBytes[1] = {};
+    const unsigned char* keyBytes = key.empty() ? kNoBytes : key.data();
+    if (EVP_MAC_init(context_.get(), keyBytes, key.size(), params) != 1) return false;
+    key_.assign(key.begin(), key.end());
+    valid_ = true;
+    return true;
   }
 
   bool hasKey(std::span<const unsigned char> key) const {
     return valid_ && std::equal(key.begin(), key.end(), key_.begin(), key_.end());
   }
 
-  bool digest(std::string_view text, Sha256Digest& out) const {
-    Sha256Digest innerDigest{};
-    SHA256_CTX work = inner_;
-    if (SHA256_Update(&work, text.data(), text.size()) != 1 ||
-        SHA256_Final(innerDigest.data(), &work) != 1)
-      return false;
-    work = outer_;
-    return SHA256_Update(&work, innerDigest.data(), innerDigest.size()) == 1 &&
-           SHA256_Final(out.data(), &work) == 1;
+  // Leaves the context keyed but idle on success; on failure the key must be set again.
+  bool digest(std::string_view text, Sha256Digest& out) {
+    std::size_t written = 0;
+    valid_ = EVP_MAC_init(context_.get(), nullptr, 0, nullptr) == 1 &&
+             EVP_MAC_update(context_.get(), reinterpret_cast<const unsigned char*>(text.data()),
+                            text.size()) == 1 &&
+             EVP_MAC_final(context_.get(), out.data(), &written, out.size()) == 1 &&
+             written == out.size();
+    return valid_;
   }
 
  private:
-  static bool startPad(SHA256_CTX& context, std::array<unsigned char, kBlockSize> block,
-                       unsigned char pad) {
-    for (auto& byte : block) byte ^= pad;
-    return SHA256_Init(&context) == 1 && SHA256_Update(&context, block.data(), block.size()) == 1;
-  }
-
+  MacContext context_;
   std::vector<unsigned char> key_;
-  SHA256_CTX inner_{}, outer_{};
   bool valid_ = false;
 };
 
 }  // namespace
 
 Result<Sha256Digest> hmacSha256(std::span<const unsigned char> key, std::string_view text) {
-  // One keyed state per thread: the service signs with one key, from several threads.
+  // One keyed context per thread: the service signs with one key, from several threads, and an
+  // EVP_MAC_CTX serves one thread at a time.
   thread_local KeyedSha256 keyed;
   if (!keyed.hasKey(key) && !keyed.setKey(key)) return fail("compute hmac: sha256 failed");
   Sha256Digest digest{};

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "signature/signature_digest.h"
@@ -61,6 +62,68 @@ TEST(HmacSha256, Rfc4231Vectors) {
     ASSERT_TRUE(digest.has_value()) << digest.error().text;
     EXPECT_EQ(toLowerHex(*digest).substr(0, c.expected.size()), c.expected);
   }
+}
+
+// Each thread keeps one context keyed with the last key it saw: a call under another key, on
+// the same thread, must be computed under that key and not the one before. The empty key (a
+// span that may hold a null pointer) must replace a key too, and a key that only extends the
+// one before must not be taken for it.
+TEST(HmacSha256, FollowsEveryChangeOfKeyOnOneThread) {
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> key;
+    std::string data;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"rfc 4231 case 1", repeated(0x0b, 20), "Hi There",
+       "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+      {"rfc 4231 case 2", bytesOf("Jefe"), "what do ya want for nothing?",
+       "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+      {"empty key", {}, "", "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad"},
+      {"rfc 4231 case 2 again", bytesOf("Jefe"), "what do ya want for nothing?",
+       "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+      {"rfc 4231 case 1 key, one byte shorter", repeated(0x0b, 19), "Hi There",
+       "6f34c39f65122a260432cec53fc435a90ac628609c3a3986c7ae80f9df8dd5b7"},
+      {"rfc 4231 case 1 again", repeated(0x0b, 20), "Hi There",
+       "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto digest = hmacSha256(c.key, c.data);
+    ASSERT_TRUE(digest.has_value()) << digest.error().text;
+    EXPECT_EQ(toLowerHex(*digest), c.expected);
+  }
+}
+
+// Threads keep contexts of their own: two threads signing under two keys at once each get
+// their own key's digest on every call.
+TEST(HmacSha256, ThreadsUnderDifferentKeysKeepTheirOwn) {
+  struct Signer {
+    std::vector<unsigned char> key;
+    std::string data;
+    std::string expected;
+    int mismatches = 0;
+  };
+  Signer signers[] = {
+      {repeated(0x0b, 20), "Hi There",
+       "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+      {bytesOf("Jefe"), "what do ya want for nothing?",
+       "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+  };
+  constexpr int kCalls = 2000;
+  {
+    std::vector<std::jthread> threads;
+    for (auto& signer : signers) {
+      threads.emplace_back([&signer] {
+        for (int i = 0; i < kCalls; ++i) {
+          auto digest = hmacSha256(signer.key, signer.data);
+          if (!digest || toLowerHex(*digest) != signer.expected) ++signer.mismatches;
+        }
+      });
+    }
+  }
+  for (const auto& signer : signers) EXPECT_EQ(signer.mismatches, 0) << signer.expected;
 }
 
 TEST(EqualInConstantTime, SameBytesAndLengthOnly) {

@@ -8,18 +8,17 @@
 #include <filesystem>
 
 #include "signature/sign_key.h"
-#include "signature/testing/fresh_directory.h"
+#include "testing/temp_dir.h"
 
 namespace vlet {
 namespace {
 
 namespace fs = std::filesystem;
 
-using testing_support::freshDirectory;
-
 // Not waited on: a FIFO would hold the start for ever, a device never ends.
 TEST(SignKey, RefusesSpecialFiles) {
-  auto dir = freshDirectory();
+  const testkit::TempDir temp("signkey");
+  const fs::path& dir = temp.path();
   fs::create_symlink("/dev/zero", dir / "zero");
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   for (std::string path : {(dir / "zero").string(), (dir / "fifo").string()}) {
@@ -31,7 +30,8 @@ TEST(SignKey, RefusesSpecialFiles) {
 }
 
 TEST(SignKey, CreatesFileWithOwnerOnlyAccess) {
-  auto dir = freshDirectory();
+  const testkit::TempDir temp("signkey");
+  const fs::path& dir = temp.path();
   auto path = (dir / "vlet.key").string();
   ASSERT_TRUE(loadSignKey(std::nullopt, path));
   struct stat st {};
@@ -43,7 +43,8 @@ TEST(SignKey, CreatesFileWithOwnerOnlyAccess) {
 // later start would refuse the partial key until someone deleted it by hand. A file size limit
 // makes the write fail part way, as a full disk would.
 TEST(SignKey, KeyFileThatCannotBeWrittenWholeIsNotLeftBehind) {
-  auto dir = freshDirectory();
+  const testkit::TempDir temp("signkey");
+  const fs::path& dir = temp.path();
   auto path = (dir / "vlet.key").string();
   auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
   rlimit previous{};

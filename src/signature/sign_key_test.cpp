@@ -5,14 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "signature/testing/fresh_directory.h"
+#include "testing/temp_dir.h"
 
 namespace vlet {
 namespace {
 
 namespace fs = std::filesystem;
-
-using testing_support::freshDirectory;
 
 // Binary: on Windows a text stream would write each line feed as CR LF.
 void writeText(const fs::path& path, const std::string& text) {
@@ -23,7 +21,8 @@ constexpr const char* kHex = "000102030405060708090a0b0c0d0e0f";
 const SignKey kKey = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 TEST(SignKey, ParsesEnvironmentAndFile) {
-  auto dir = freshDirectory();
+  const testkit::TempDir temp("signkey");
+  const fs::path& dir = temp.path();
   writeText(dir / "lf", std::string(kHex) + "\n");
   writeText(dir / "bare", kHex);
   writeText(dir / "crlf", std::string(kHex) + "\r\n");
@@ -52,7 +51,8 @@ TEST(SignKey, ParsesEnvironmentAndFile) {
 }
 
 TEST(SignKey, RefusesMalformedKeysWithoutShowingThem) {
-  auto dir = freshDirectory();
+  const testkit::TempDir temp("signkey");
+  const fs::path& dir = temp.path();
   writeText(dir / "short", "0011");
   writeText(dir / "two-lines", std::string(kHex) + "\n\n");
   writeText(dir / "two-crlf", std::string(kHex) + "\r\n\r\n");
@@ -93,7 +93,8 @@ TEST(SignKey, RefusesMalformedKeysWithoutShowingThem) {
 }
 
 TEST(SignKey, CreatesMissingFileOnce) {
-  auto dir = freshDirectory();
+  const testkit::TempDir temp("signkey");
+  const fs::path& dir = temp.path();
   auto path = (dir / "vlet.key").string();
   auto first = loadSignKey(std::nullopt, path);
   ASSERT_TRUE(first) << first.error().text;

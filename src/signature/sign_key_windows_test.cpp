@@ -5,18 +5,17 @@
 
 #include "base/testing/access_windows.h"
 #include "signature/sign_key.h"
-#include "signature/testing/fresh_directory.h"
+#include "testing/temp_dir.h"
 
 namespace vlet {
 namespace {
-
-using testing_support::freshDirectory;
 
 // A device is no file to read a key from, nor to write a new one to (which would lose it). The
 // C runtime that tells a missing key file from one that is there sees no device, so the key
 // file is refused where a new one would be made.
 TEST(SignKey, RefusesDevices) {
-  auto dir = freshDirectory();
+  const testkit::TempDir temp("signkey");
+  const std::filesystem::path& dir = temp.path();
   for (std::string path : {std::string("NUL"), (dir / "nul.key").string()}) {
     SCOPED_TRACE(path);
     auto key = loadSignKey(std::nullopt, path);
@@ -26,7 +25,8 @@ TEST(SignKey, RefusesDevices) {
 }
 
 TEST(SignKey, CreatesFileWithOwnerOnlyAccess) {
-  auto dir = freshDirectory();
+  const testkit::TempDir temp("signkey");
+  const std::filesystem::path& dir = temp.path();
   auto path = (dir / "vlet.key").string();
   ASSERT_TRUE(loadSignKey(std::nullopt, path));
   EXPECT_TRUE(testing_support::onlyTheUserHasAccess(path));

@@ -1,9 +1,7 @@
-// What starting the service looks like on every host: the scenario's directory and
-// environment, and waiting for the service to listen.
+// What starting the service looks like on every host: the scenario's environment, and waiting for
+// the service to listen.
 #include "service_process.h"
 
-#include <atomic>
-#include <random>
 #include <thread>
 
 #include "http_client.h"
@@ -22,29 +20,6 @@ bool answersHttp(int port) {
 }
 
 }  // namespace
-
-TempDir::TempDir() {
-  static const std::string run = std::to_string(std::random_device{}());
-  static std::atomic<int> counter{0};
-  path_ = fs::temp_directory_path() / ("vlet-e2e-" + run + "-" + std::to_string(counter++));
-  fs::remove_all(path_);
-  fs::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  // Tests may leave directories without permissions and read-only files (which Windows does
-  // not remove); give them back before removing.
-  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it);
-       it.increment(ec)) {
-    if (it->is_directory(ec)) {
-      fs::permissions(it->path(), fs::perms::owner_all, ec);
-    } else if (it->is_regular_file(ec)) {
-      fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ec);
-    }
-  }
-  fs::remove_all(path_, ec);
-}
 
 bool ServiceProcess::waitUntilListening(int port, std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;

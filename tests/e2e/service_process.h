@@ -12,20 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp_dir.h"
+
 namespace vlet::e2e {
 
-// A fresh, empty directory for one test, removed when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+// A fresh working directory for each scenario, from the test kit.
+using testkit::TempDir;
 
 // How the service's standard streams are connected.
 enum class Streams {

@@ -1,0 +1,33 @@
+// A fresh directory for one test, removed with everything in it when the test ends, however it
+// ends.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace vlet::testkit {
+
+class TempDir {
+ public:
+  // Makes a new, empty directory below the system's temporary directory, its name starting
+  // with "vlet-" and `purpose`. Records a test failure (and leaves path() empty) when none can
+  // be made.
+  explicit TempDir(std::string_view purpose = "test");
+  // Gives back the permissions a test took away from what is inside (the owner's on folders,
+  // writing on files, which Windows needs to remove them), then removes it all. Links are
+  // removed, never followed.
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // The path as UTF-8 text, the way the service holds paths on every host.
+  std::string utf8() const;
+  // Writes `contents` to the file `name` inside, replacing it, and returns its path.
+  std::filesystem::path write(std::string_view name, std::string_view contents) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace vlet::testkit
