@@ -1,5 +1,7 @@
 // sendFile on Linux: sendfile(2) from the file to the non-blocking socket, a bounded piece
 // at a time, waiting for writability through Asio so the I/O thread never blocks.
+#include "http/file_sender_posix.h"
+
 #include <signal.h>
 #include <sys/sendfile.h>
 
@@ -12,12 +14,7 @@
 
 namespace vlet::http {
 
-void prepareFileSending() {
-  // sendfile(2) takes no MSG_NOSIGNAL, so a write to a closed connection would raise SIGPIPE,
-  // whose default ends the process. Ignored, the write fails with EPIPE instead.
-  static const bool ignored = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
-  (void)ignored;
-}
+void ignoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
 namespace {
 
 // One sendfile call moves at most this much; the kernel takes what fits in the socket.

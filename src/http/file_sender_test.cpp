@@ -24,7 +24,6 @@ TEST(FileSender, ClientThatHungUpEndsTheSendNotTheProcess) {
   auto file = File::openReadOnly(path.string());
   ASSERT_TRUE(file);
 
-  prepareFileSending();
   net::io_context io;
   tcp::acceptor acceptor(io, {net::ip::make_address("127.0.0.1"), 0});
   tcp::socket client(io);

@@ -14,10 +14,6 @@
 
 namespace vlet::http {
 
-// A write to a connection whose client has gone fails with an error code on Windows; no
-// signal is raised, so there is nothing to prepare.
-void prepareFileSending() {}
-
 namespace windows {
 namespace {
 
