@@ -8,7 +8,7 @@
 namespace vlet::discovery {
 namespace {
 
-using testing::ScopedEnv;
+using testing_support::ScopedEnv;
 
 TEST(FontDirs, FromEnvironment) {
   struct Case {

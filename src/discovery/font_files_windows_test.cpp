@@ -12,7 +12,7 @@ namespace vlet::discovery {
 namespace {
 
 TEST(FindFont, ListListsLinksAsFilesAndEntersALinkedFontDirectory) {
-  testing::LinkTree links;
+  testing_support::LinkTree links;
   EXPECT_EQ(*listFontFiles(), (std::vector<std::string>{
                                   links.path("win/Fonts/d.ttf"), links.path("win/Fonts/link.ttf"),
                                   links.path("win/Fonts/real.ttf"),
@@ -20,11 +20,11 @@ TEST(FindFont, ListListsLinksAsFilesAndEntersALinkedFontDirectory) {
 }
 
 TEST(FindFont, ListWritesPathsWithBackslashes) {
-  testing::TempTree tree;
+  testing_support::TempTree tree;
   tree.add("win/Fonts/Sub/a.ttf");
   tree.add("local/Microsoft/Windows/Fonts/b.otf");
-  testing::ScopedEnv windir("windir", tree.root() + "/win/");
-  testing::ScopedEnv localAppData("localappdata", tree.root() + "\\local\\");
+  testing_support::ScopedEnv windir("windir", tree.root() + "/win/");
+  testing_support::ScopedEnv localAppData("localappdata", tree.root() + "\\local\\");
   EXPECT_EQ(*listFontFiles(),
             (std::vector<std::string>{tree.root() + "\\win\\Fonts\\Sub\\a.ttf",
                                       tree.root() + "\\local\\Microsoft\\Windows\\Fonts\\b.otf"}));

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace vlet::discovery::testing {
+namespace vlet::discovery::testing_support {
 
 class TempTree {
  public:
@@ -130,4 +130,4 @@ void expectFind(const FontTree& tree, const std::string& request, const std::str
 std::vector<std::string> recordWalk(const std::string& root, std::string_view treeRoot,
                                     std::size_t stopAfter = 0);
 
-}  // namespace vlet::discovery::testing
+}  // namespace vlet::discovery::testing_support

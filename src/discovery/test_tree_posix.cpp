@@ -7,7 +7,7 @@
 
 #include "discovery/test_tree.h"
 
-namespace vlet::discovery::testing {
+namespace vlet::discovery::testing_support {
 
 void TempTree::symlink(std::string_view target, std::string_view relative) const {
   std::filesystem::path full = path(relative);
@@ -32,4 +32,4 @@ ScopedEnv::~ScopedEnv() {
   }
 }
 
-}  // namespace vlet::discovery::testing
+}  // namespace vlet::discovery::testing_support

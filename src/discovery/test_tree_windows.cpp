@@ -7,7 +7,7 @@
 #include "discovery/host_path.h"
 #include "discovery/test_tree.h"
 
-namespace vlet::discovery::testing {
+namespace vlet::discovery::testing_support {
 namespace {
 
 std::optional<std::string> variable(const std::wstring& name) {
@@ -63,4 +63,4 @@ std::string LinkTree::path(std::string_view relative) const {
   return root_ + kPathSeparator + hostSeparators(std::string(relative));
 }
 
-}  // namespace vlet::discovery::testing
+}  // namespace vlet::discovery::testing_support

@@ -16,9 +16,9 @@
 namespace vlet::http {
 
 enum class SendOutcome {
-  Complete,  // all `size` bytes went out
-  Short,     // the file ended before `size` bytes: the body is cut short
-  Failed,    // the socket or the file failed (client gone, read error)
+  kComplete,  // all `size` bytes went out
+  kShort,     // the file ended before `size` bytes: the body is cut short
+  kFailed,    // the socket or the file failed (client gone, read error)
 };
 
 // Sends `size` bytes of `file` from `offset` (whatever the file's position) to `socket`, then

@@ -50,19 +50,19 @@ class FileSend : public std::enable_shared_from_this<FileSend> {
         turn += static_cast<std::uint64_t>(n);
         continue;
       }
-      if (n == 0) return finish(SendOutcome::Short);  // the file shrank under us
+      if (n == 0) return finish(SendOutcome::kShort);  // the file shrank under us
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return waitWritable();
-      return finish(SendOutcome::Failed);
+      return finish(SendOutcome::kFailed);
     }
-    finish(SendOutcome::Complete);
+    finish(SendOutcome::kComplete);
   }
 
  private:
   void waitWritable() {
     socket_.async_wait(boost::asio::ip::tcp::socket::wait_write,
                        [self = shared_from_this()](boost::system::error_code ec) {
-                         if (ec) return self->finish(SendOutcome::Failed);
+                         if (ec) return self->finish(SendOutcome::kFailed);
                          self->step();
                        });
   }
@@ -85,7 +85,7 @@ void sendFileRange(boost::asio::ip::tcp::socket& socket, const File& file, std::
                    std::function<void(SendOutcome)> done) {
   boost::system::error_code ec;
   socket.native_non_blocking(true, ec);
-  if (ec) return done(SendOutcome::Failed);
+  if (ec) return done(SendOutcome::kFailed);
   std::make_shared<FileSend>(socket, static_cast<int>(file.native()), offset, size, written,
                              std::move(done))
       ->step();

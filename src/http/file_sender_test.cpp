@@ -35,7 +35,7 @@ TEST(FileSender, ClientThatHungUpEndsTheSendNotTheProcess) {
   std::uint64_t written = 0;
   sendFile(server, *file, size, written, [&](SendOutcome sent) { outcome = sent; });
   io.run();
-  EXPECT_EQ(outcome, SendOutcome::Failed);
+  EXPECT_EQ(outcome, SendOutcome::kFailed);
   std::filesystem::remove(path);
 }
 
