@@ -18,7 +18,7 @@ Result<std::string> absoluteFromRelative(std::string_view path) {
         onDriveC ? std::string(kWorkingDirectory) : std::string(path.substr(0, 2)) + "\\";
     return joinPath({directory, path.substr(2)});
   }
-  if (!path.empty() && isPathSeparator(path[0])) return cleanPath("C:" + std::string(path));
+  if (!path.empty() && isPathSeparator(path[0])) return normalizeHostPath("C:" + std::string(path));
   return joinPath({kWorkingDirectory, path});
 }
 

@@ -28,10 +28,10 @@ bool hasElement(std::string_view path, std::string_view element) {
 }
 
 void checkClean(std::string_view path) {
-  const std::string clean = paths::cleanPath(path);
+  const std::string clean = paths::normalizeHostPath(path);
   check(!clean.empty(), "a clean path is never empty");
-  check(paths::cleanPath(clean) == clean, "cleaning a clean path changes nothing",
-        clean + " -> " + paths::cleanPath(clean));
+  check(paths::normalizeHostPath(clean) == clean, "cleaning a clean path changes nothing",
+        clean + " -> " + paths::normalizeHostPath(clean));
   check(clean.find('/') == std::string::npos, "a clean path has backslashes only");
   const std::size_t volume = paths::host::volumeNameLength(clean);
   const std::string_view rest = std::string_view(clean).substr(volume);
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkClean(directory);
   const std::string joined = paths::joinPath({directory, path});
   check(joined.empty() == (directory.empty() && path.empty()), "joining gives text from text");
-  if (!joined.empty()) check(paths::cleanPath(joined) == joined, "a joined path is clean");
+  if (!joined.empty()) check(paths::normalizeHostPath(joined) == joined, "a joined path is clean");
   const std::string base = paths::baseName(path);
   check(!base.empty(), "a base name is never empty");
   check(base == "\\" || base.find_first_of("/\\") == std::string::npos,

@@ -1,6 +1,7 @@
 // A read-only memory mapping of a whole file, for reading large files without copying them.
 // A mapped file that another process shrinks would kill the reader with a bus error; reads
-// run under guardedRead, which turns that into a plain "the file changed" outcome.
+// run under guardedRead, which turns that into a plain "the file changed" outcome (on POSIX
+// hosts once main has installed the handler of mapped_file_posix.h).
 #pragma once
 
 #include <cstddef>

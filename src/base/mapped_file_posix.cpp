@@ -1,7 +1,10 @@
 // The mapping and its bus-error guard. When a mapped file is truncated, touching a page past
 // its new end raises SIGBUS. The handler, for a fault inside the calling thread's guarded
 // mapping, maps a page of zeros over the faulting page and notes the fault; the interrupted
-// read then resumes on zeros. Any other SIGBUS keeps its default, fatal meaning.
+// read then resumes on zeros. Any other SIGBUS goes to the handler installed before ours, or
+// keeps its default, fatal meaning.
+#include "base/mapped_file_posix.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -30,7 +33,26 @@ struct Guard {
 // allocation.
 thread_local Guard* activeGuard = nullptr;
 
-void onBusError(int signal, siginfo_t* info, void*) {
+// What SIGBUS did before our handler took it over. Written before our handler is installed,
+// read only by it.
+struct sigaction earlierBusAction {};
+
+// Hands a fault that is not ours to the earlier handler, as if ours were not there.
+void passOnBusError(int signal, siginfo_t* info, void* context) {
+  if ((earlierBusAction.sa_flags & SA_SIGINFO) != 0) {
+    earlierBusAction.sa_sigaction(signal, info, context);
+    return;
+  }
+  if (earlierBusAction.sa_handler != SIG_DFL && earlierBusAction.sa_handler != SIG_IGN) {
+    earlierBusAction.sa_handler(signal);
+    return;
+  }
+  // A fault cannot be ignored: returning would only run the faulting read again.
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+void onBusError(int signal, siginfo_t* info, void* context) {
   Guard* guard = activeGuard;
   auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
   if (guard != nullptr && address >= guard->begin && address < guard->end) {
@@ -43,22 +65,26 @@ void onBusError(int signal, siginfo_t* info, void*) {
       return;
     }
   }
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);
-}
-
-void installBusErrorHandler() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    struct sigaction action {};
-    action.sa_sigaction = onBusError;
-    action.sa_flags = SA_SIGINFO | SA_NODEFER;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGBUS, &action, nullptr);
-  });
+  passOnBusError(signal, info, context);
 }
 
 }  // namespace
+
+void installBusErrorHandler() {
+  static std::mutex installing;
+  std::lock_guard lock(installing);
+  struct sigaction current {};
+  if (::sigaction(SIGBUS, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) != 0 &&
+      current.sa_sigaction == onBusError) {
+    return;
+  }
+  earlierBusAction = current;
+  struct sigaction action {};
+  action.sa_sigaction = onBusError;
+  action.sa_flags = SA_SIGINFO | SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGBUS, &action, nullptr);
+}
 
 MappedFile::MappedFile(MappedFile&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
@@ -81,7 +107,6 @@ Result<MappedFile> MappedFile::map(const File& file, const std::string& path) {
   if (!size) return fail("read " + path + ": " + size.error().text);
   MappedFile mapped;
   if (*size == 0) return mapped;
-  installBusErrorHandler();
   void* data = ::mmap(nullptr, static_cast<std::size_t>(*size), PROT_READ, MAP_PRIVATE,
                       static_cast<int>(file.native()), 0);
   // ENOMEM here says the address space has no room for a file this large, not that the

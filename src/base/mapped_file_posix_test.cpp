@@ -1,8 +1,12 @@
 // Mappings on POSIX hosts, where a mapped file that another process shortens raises SIGBUS in
 // its reader.
+#include "base/mapped_file_posix.h"
+
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -37,17 +41,65 @@ TEST(MappedFile, FileShrinkingDuringAGuardedReadIsReportedNotFatal) {
   fs::remove(path);
 }
 
-TEST(MappedFile, BusErrorOutsideAGuardStillEndsTheProcess) {
-  EXPECT_DEATH(
+// Reads a page of a mapping whose file was cut short, outside any guarded read.
+void faultOutsideAGuard(const std::string& name) {
+  auto path = scratch(name);
+  std::ofstream(path, std::ios::binary) << std::string(1 << 16, 'x');
+  auto mapped = MappedFile::open(path.string());
+  if (!mapped || ::truncate(path.c_str(), 0) != 0) std::_Exit(1);
+  volatile unsigned char c = static_cast<unsigned char>(mapped->bytes()[8192]);
+  (void)c;
+}
+
+// Stand-ins for a handler that a host program or a crash reporter installed before ours.
+constexpr int kEarlierHandlerStatus = 42;
+void earlierPlainHandler(int) { ::_exit(kEarlierHandlerStatus); }
+void earlierInfoHandler(int, siginfo_t* info, void*) {
+  ::_exit(info->si_signo == SIGBUS ? kEarlierHandlerStatus : 1);
+}
+
+TEST(MappedFile, BusErrorOutsideAGuardGoesToTheEarlierHandler) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* name;
+    void (*plain)(int);
+    void (*withInfo)(int, siginfo_t*, void*);
+  };
+  const Case cases[] = {
+      {"plain handler", earlierPlainHandler, nullptr},
+      {"handler taking siginfo", nullptr, earlierInfoHandler},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          struct sigaction earlier {};
+          sigemptyset(&earlier.sa_mask);
+          if (c.withInfo != nullptr) {
+            earlier.sa_sigaction = c.withInfo;
+            earlier.sa_flags = SA_SIGINFO;
+          } else {
+            earlier.sa_handler = c.plain;
+          }
+          ::sigaction(SIGBUS, &earlier, nullptr);
+          installBusErrorHandler();
+          faultOutsideAGuard("chained");
+        },
+        testing::ExitedWithCode(kEarlierHandlerStatus), "");
+  }
+}
+
+TEST(MappedFile, BusErrorOutsideAGuardWithNoEarlierHandlerEndsTheProcessByThatSignal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
       {
-        auto path = scratch("unguarded");
-        std::ofstream(path, std::ios::binary) << std::string(1 << 16, 'x');
-        auto mapped = MappedFile::open(path.string());
-        ::truncate(path.c_str(), 0);
-        volatile unsigned char c = static_cast<unsigned char>(mapped->bytes()[8192]);
-        (void)c;
+        // Installed twice: ours must not become its own earlier handler.
+        ::signal(SIGBUS, SIG_DFL);
+        installBusErrorHandler();
+        installBusErrorHandler();
+        faultOutsideAGuard("unguarded");
       },
-      "");
+      testing::KilledBySignal(SIGBUS), "");
 }
 
 }  // namespace

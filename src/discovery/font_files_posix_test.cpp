@@ -12,7 +12,7 @@
 namespace vlet::discovery {
 namespace {
 
-using Fixture = testing::FontTree;
+using Fixture = testing_support::FontTree;
 
 // Links are listed by their own names when those name font files, whatever they lead to, and
 // never entered.

@@ -10,7 +10,7 @@
 namespace vlet::discovery {
 namespace {
 
-using Fixture = testing::FontTree;
+using Fixture = testing_support::FontTree;
 
 TEST(FindFont, IsFontFile) {
   struct Case {

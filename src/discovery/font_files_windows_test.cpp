@@ -12,7 +12,7 @@ namespace vlet::discovery {
 namespace {
 
 TEST(FindFont, ListListsLinksAsFilesAndEntersALinkedFontDirectory) {
-  testing::LinkTree links;
+  testing_support::LinkTree links;
   EXPECT_EQ(*listFontFiles(), (std::vector<std::string>{
                                   links.path("win/Fonts/d.ttf"), links.path("win/Fonts/link.ttf"),
                                   links.path("win/Fonts/real.ttf"),
@@ -20,7 +20,7 @@ TEST(FindFont, ListListsLinksAsFilesAndEntersALinkedFontDirectory) {
 }
 
 TEST(FindFont, ListWritesPathsWithBackslashes) {
-  testing::TempTree tree;
+  testing_support::TempTree tree;
   tree.add("win/Fonts/Sub/a.ttf");
   tree.add("local/Microsoft/Windows/Fonts/b.otf");
   testkit::ScopedEnv windir("windir", tree.root() + "/win/");

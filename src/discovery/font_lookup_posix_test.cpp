@@ -13,7 +13,7 @@
 namespace vlet::discovery {
 namespace {
 
-using Fixture = testing::FontTree;
+using Fixture = testing_support::FontTree;
 
 // A FIFO or a device named like a font is no font file, so its full path is searched by its
 // last element like any other name: here a real font file of that name comes first.
@@ -79,7 +79,7 @@ TEST(FindFont, FindThroughLinks) {
       if (relative.ends_with('/')) relative.pop_back();
       f.tree.symlink(f.resolve(target), relative);
     }
-    testing::expectFind(f, c.request, c.expected);
+    testing_support::expectFind(f, c.request, c.expected);
   }
 }
 

@@ -10,7 +10,7 @@
 namespace vlet::discovery {
 namespace {
 
-using Fixture = testing::FontTree;
+using Fixture = testing_support::FontTree;
 
 TEST(FindFont, Find) {
   struct Case {
@@ -90,7 +90,7 @@ TEST(FindFont, Find) {
     SCOPED_TRACE(c.what);
     Fixture f;
     f.add(c.entries);
-    testing::expectFind(f, c.request, c.expected);
+    testing_support::expectFind(f, c.request, c.expected);
   }
 }
 

@@ -12,7 +12,7 @@
 namespace vlet::discovery {
 namespace {
 
-using Fixture = testing::FontTree;
+using Fixture = testing_support::FontTree;
 
 std::string asciiLower(std::string text) {
   for (char& c : text) {
@@ -29,7 +29,7 @@ TEST(FindFont, FullPathInAnyLetterCaseAndWithEitherSlash) {
   auto lower = Find(asciiLower(f.dirs.system) + "\\SUB\\arial.ttf");
   ASSERT_TRUE(lower) << lower.error().text;
   EXPECT_EQ(*lower, f.dirs.system + "\\SUB\\arial.ttf");
-  testing::expectFind(f, "{S}/Sub\\/Arial.TTF", "={S}/Sub/Arial.TTF");
+  testing_support::expectFind(f, "{S}/Sub\\/Arial.TTF", "={S}/Sub/Arial.TTF");
 }
 
 TEST(FindFont, DevicesNamespacesAndStreamsAreSearchedByName) {
@@ -60,7 +60,7 @@ TEST(FindFont, DevicesNamespacesAndStreamsAreSearchedByName) {
     SCOPED_TRACE(c.what);
     Fixture f;
     f.add(c.entries);
-    testing::expectFind(f, c.request, c.expected);
+    testing_support::expectFind(f, c.request, c.expected);
   }
 }
 
@@ -77,7 +77,7 @@ TEST(FindFont, StreamOfAFileIsNotServedByItsFullPath) {
 }
 
 TEST(FindFont, FindThroughLinks) {
-  testing::LinkTree links;
+  testing_support::LinkTree links;
   const std::string system = links.path("win/Fonts");
   const std::string user = links.path("local/Microsoft/Windows/Fonts");
   const std::string notFound = "cannot find font 'secret.ttf' in user or system directories";

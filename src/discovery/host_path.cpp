@@ -44,7 +44,7 @@ bool isDotElement(std::string_view rest) {
 
 }  // namespace
 
-std::string cleanPath(std::string_view path) {
+std::string normalizeHostPath(std::string_view path) {
   const std::size_t volumeLength = host::volumeNameLength(path);
   std::string volume(path.substr(0, volumeLength));
   for (char& c : volume) {
@@ -102,7 +102,7 @@ std::string joinPath(std::initializer_list<std::string_view> elements) {
     joined += element;
   }
   if (joined.empty()) return joined;
-  return cleanPath(joined);
+  return normalizeHostPath(joined);
 }
 
 std::string baseName(std::string_view path) {
@@ -116,7 +116,7 @@ std::string baseName(std::string_view path) {
 }
 
 Result<std::string> makeAbsolute(std::string_view path) {
-  if (host::isAbsolute(path)) return cleanPath(path);
+  if (host::isAbsolute(path)) return normalizeHostPath(path);
   return host::absoluteFromRelative(path);
 }
 

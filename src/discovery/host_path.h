@@ -14,12 +14,12 @@ namespace vlet::discovery {
 // The host's path separator: '/' on POSIX hosts, '\\' on Windows.
 extern const char kPathSeparator;
 
-// Cleans a path lexically: repeated separators fold into one, "." elements go, ".." removes
-// the element before it (kept at the start of a relative path, dropped after the root), no
+// Normalizes a file-system path lexically: repeated separators fold into one, "." elements go, ".."
+// removes the element before it (kept at the start of a relative path, dropped after the root), no
 // separator is left at the end, and an empty result reads ".". On Windows '/' becomes '\\', and
 // a volume is kept as it stands: a drive (C:), a share (\\server\share), or a namespace prefix
 // with the element after it (\\.\C:, \\?\C:, \\.\pipe).
-std::string cleanPath(std::string_view path);
+std::string normalizeHostPath(std::string_view path);
 
 // Joins the non-empty elements with one separator (none after a bare drive such as C:, whose
 // working directory what follows is relative to) and cleans the result; gives "" when every

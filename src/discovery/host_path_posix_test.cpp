@@ -10,7 +10,7 @@
 namespace vlet::discovery {
 namespace {
 
-TEST(HostPath, Clean) {
+TEST(HostPath, Normalize) {
   struct Case {
     std::string_view in, out;
   };
@@ -31,7 +31,7 @@ TEST(HostPath, Clean) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.in));
-    EXPECT_EQ(cleanPath(c.in), c.out);
+    EXPECT_EQ(normalizeHostPath(c.in), c.out);
   }
 }
 

@@ -53,7 +53,7 @@ Result<std::string> absoluteFromRelative(std::string_view path) {
   auto cwd = workingDirectory();
   if (!cwd) return std::unexpected(cwd.error());
   if (!path.empty() && isPathSeparator(path[0])) {
-    return cleanPath(cwd->substr(0, volumeNameLength(*cwd)) + std::string(path));
+    return normalizeHostPath(cwd->substr(0, volumeNameLength(*cwd)) + std::string(path));
   }
   return joinPath({*cwd, path});
 }

@@ -10,7 +10,7 @@
 namespace vlet::discovery {
 namespace {
 
-TEST(HostPath, Clean) {
+TEST(HostPath, Normalize) {
   struct Case {
     std::string_view in, out;
   };
@@ -50,7 +50,7 @@ TEST(HostPath, Clean) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.in));
-    EXPECT_EQ(cleanPath(c.in), c.out);
+    EXPECT_EQ(normalizeHostPath(c.in), c.out);
   }
 }
 
@@ -117,7 +117,7 @@ class ScopedWorkingDirectory {
 };
 
 TEST(HostPath, MakeAbsoluteFollowsTheKindOfRelativePath) {
-  testing::TempTree tree;
+  testing_support::TempTree tree;
   ScopedWorkingDirectory inTree(tree.root());
   const std::string cwd = tree.root();
   const std::string drive = cwd.substr(0, 2);

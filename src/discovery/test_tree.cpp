@@ -11,7 +11,7 @@
 #include "discovery/host_path_host.h"
 #include "discovery/walk.h"
 
-namespace vlet::discovery::testing {
+namespace vlet::discovery::testing_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -87,4 +87,4 @@ std::vector<std::string> recordWalk(const std::string& root, std::string_view tr
   return lines;
 }
 
-}  // namespace vlet::discovery::testing
+}  // namespace vlet::discovery::testing_support

@@ -13,7 +13,7 @@
 #include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
 
-namespace vlet::discovery::testing {
+namespace vlet::discovery::testing_support {
 
 // A fresh folder (removed with all it holds when the tree goes) and short ways to fill it.
 class TempTree {
@@ -119,4 +119,4 @@ void expectFind(const FontTree& tree, const std::string& request, const std::str
 std::vector<std::string> recordWalk(const std::string& root, std::string_view treeRoot,
                                     std::size_t stopAfter = 0);
 
-}  // namespace vlet::discovery::testing
+}  // namespace vlet::discovery::testing_support

@@ -3,7 +3,7 @@
 
 #include "discovery/test_tree.h"
 
-namespace vlet::discovery::testing {
+namespace vlet::discovery::testing_support {
 
 void TempTree::symlink(std::string_view target, std::string_view relative) const {
   std::filesystem::path full = path(relative);
@@ -11,4 +11,4 @@ void TempTree::symlink(std::string_view target, std::string_view relative) const
   std::filesystem::create_symlink(std::string(target), full);
 }
 
-}  // namespace vlet::discovery::testing
+}  // namespace vlet::discovery::testing_support

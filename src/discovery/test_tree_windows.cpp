@@ -6,7 +6,7 @@
 #include "discovery/host_path.h"
 #include "discovery/test_tree.h"
 
-namespace vlet::discovery::testing {
+namespace vlet::discovery::testing_support {
 namespace {
 
 std::string absoluteLinkTree() {
@@ -31,4 +31,4 @@ std::string LinkTree::path(std::string_view relative) const {
   return root_ + kPathSeparator + hostSeparators(std::string(relative));
 }
 
-}  // namespace vlet::discovery::testing
+}  // namespace vlet::discovery::testing_support

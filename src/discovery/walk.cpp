@@ -46,7 +46,7 @@ class Walker {
     }
     // Entries below the root are named as the path join would name them, so an unclean root
     // does not leak into their paths.
-    walkOpenDirectory(*directory, Place{root, root, cleanPath(root), name}, 0);
+    walkOpenDirectory(*directory, Place{root, root, normalizeHostPath(root), name}, 0);
   }
 
   // The error that ended the walk early because the process ran out of descriptors or memory.

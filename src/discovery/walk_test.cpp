@@ -10,8 +10,8 @@
 namespace vlet::discovery {
 namespace {
 
-using testing::recordWalk;
-using testing::TempTree;
+using testing_support::recordWalk;
+using testing_support::TempTree;
 
 TEST(Walk, VisitsRootFirstThenSortedNamesDepthFirst) {
   TempTree tree;

@@ -13,9 +13,9 @@
 namespace vlet::discovery {
 namespace {
 
-using testing::LinkTree;
-using testing::recordWalk;
-using testing::TempTree;
+using testing_support::LinkTree;
+using testing_support::recordWalk;
+using testing_support::TempTree;
 
 TEST(Walk, NeverFollowsLinksBelowTheRoot) {
   LinkTree links;

@@ -15,9 +15,9 @@
 namespace vlet::records {
 namespace {
 
-using testing::FakeFace;
-using testing::FakeFontLibrary;
-using testing::FakeFontSet;
+using testing_support::FakeFace;
+using testing_support::FakeFontLibrary;
+using testing_support::FakeFontSet;
 
 constexpr std::byte kBytes[] = {std::byte{0}, std::byte{1}, std::byte{0}, std::byte{0}};
 

@@ -162,11 +162,11 @@ void Connection::parseHead() {
     if (ec != beast::http::error::need_more) return rejectHead(ec);
   }
   switch (buffer_.makeRoomForHead()) {
-    case ReadBuffer::Room::Ready:
+    case ReadBuffer::Room::kReady:
       break;
-    case ReadBuffer::Room::Full:
+    case ReadBuffer::Room::kFull:
       return rejectAndClose(431, "Request Header Fields Too Large");
-    case ReadBuffer::Room::OverBudget:
+    case ReadBuffer::Room::kOverBudget:
       // The head is not too large by itself: the server is short of room for now.
       return rejectAndClose(503, "Service Unavailable");
   }
@@ -229,7 +229,7 @@ void Connection::route() {
   Dispatch found = dispatch(routes_, parser_->method(), parser_->target());
   if (found.route == nullptr) return respond(std::move(found.answer), found.closeAfter);
   found.request.localPort = localPort_;
-  if (found.route->work == Work::Blocking)
+  if (found.route->work == Work::kBlocking)
     return runBlocking(*found.route, std::move(found.request));
   answer(runHandler(*found.route, found.request, std::exchange(spareResponse(), Response())));
 }
@@ -354,8 +354,8 @@ void Connection::sendFileBody() {
   watchWrite();
   const FileBody& body = *response_->file;
   sendBody(socket_, body, written_, [self = shared_from_this()](SendOutcome outcome) {
-    if (outcome == SendOutcome::Failed) return;
-    self->onResponseSent(outcome == SendOutcome::Complete);
+    if (outcome == SendOutcome::kFailed) return;
+    self->onResponseSent(outcome == SendOutcome::kComplete);
   });
 }
 

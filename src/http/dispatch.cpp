@@ -110,8 +110,8 @@ Dispatch dispatch(const RouteTable& routes, std::string_view method, std::string
   result.request.path = std::move(*path);
   if (mark != std::string_view::npos) result.request.rawQuery = std::string(rest.substr(mark + 1));
 
-  if (!isCleanPath(result.request.path)) {
-    std::string location = escapePath(cleanPath(result.request.path));
+  if (!isCleanRequestPath(result.request.path)) {
+    std::string location = escapePath(cleanRequestPath(result.request.path));
     if (!result.request.rawQuery.empty()) location += "?" + result.request.rawQuery;
     result.answer = movedPermanently(std::move(location), method);
     return result;

@@ -8,9 +8,9 @@ namespace {
 RouteTable sampleRoutes() {
   RouteTable routes;
   routes.add(
-      "/font/version", [](Response& r, const Request&) { r.body = "v"; }, Work::Quick);
+      "/font/version", [](Response& r, const Request&) { r.body = "v"; }, Work::kQuick);
   routes.add(
-      "/font/list", [](Response& r, const Request&) { r.body = "l"; }, Work::Blocking);
+      "/font/list", [](Response& r, const Request&) { r.body = "l"; }, Work::kBlocking);
   return routes;
 }
 
@@ -86,11 +86,11 @@ TEST(Dispatch, AnswersWithoutAHandler) {
 TEST(RouteTable, LaterAddReplacesEarlier) {
   RouteTable routes;
   routes.add(
-      "/a", [](Response&, const Request&) {}, Work::Quick);
+      "/a", [](Response&, const Request&) {}, Work::kQuick);
   routes.add(
-      "/a", [](Response&, const Request&) {}, Work::Blocking);
+      "/a", [](Response&, const Request&) {}, Work::kBlocking);
   ASSERT_NE(routes.find("/a"), nullptr);
-  EXPECT_EQ(routes.find("/a")->work, Work::Blocking);
+  EXPECT_EQ(routes.find("/a")->work, Work::kBlocking);
   EXPECT_EQ(routes.find("/a/"), nullptr);
 }
 

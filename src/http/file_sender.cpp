@@ -27,7 +27,7 @@ class PartsSend : public std::enable_shared_from_this<PartsSend> {
       starting_ = false;
       if (!sentAtOnce_) return;
     }
-    finish(SendOutcome::Complete);
+    finish(SendOutcome::kComplete);
   }
 
  private:
@@ -39,12 +39,12 @@ class PartsSend : public std::enable_shared_from_this<PartsSend> {
                              boost::asio::buffer(body_.held.data() + part.offset, part.length),
                              [this, sent](boost::system::error_code ec, std::size_t n) {
                                written_ += n;
-                               sent(ec ? SendOutcome::Failed : SendOutcome::Complete);
+                               sent(ec ? SendOutcome::kFailed : SendOutcome::kComplete);
                              });
   }
 
   void partSent(SendOutcome outcome) {
-    if (outcome != SendOutcome::Complete) return finish(outcome);
+    if (outcome != SendOutcome::kComplete) return finish(outcome);
     if (starting_) {
       sentAtOnce_ = true;
       return;

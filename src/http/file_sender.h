@@ -1,7 +1,8 @@
 // Streaming a file body to a socket in pieces, so that a download never holds the whole
 // file in memory; a body made of parts of a file and a few bytes of its own is sent the same way.
 // Each host has its own implementation: file_sender_posix.cpp copies inside the kernel with
-// sendfile(2), file_sender_windows.cpp reads a small piece at a time.
+// sendfile(2), file_sender_windows.cpp reads a small piece at a time. On POSIX hosts main
+// first calls ignoreBrokenPipe (file_sender_posix.h).
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
@@ -15,15 +16,10 @@
 namespace vlet::http {
 
 enum class SendOutcome {
-  Complete,  // all `size` bytes went out
-  Short,     // the file ended before `size` bytes: the body is cut short
-  Failed,    // the socket or the file failed (client gone, read error)
+  kComplete,  // all `size` bytes went out
+  kShort,     // the file ended before `size` bytes: the body is cut short
+  kFailed,    // the socket or the file failed (client gone, read error)
 };
-
-// Makes a client that hangs up in the middle of a body cost a failed send instead of the
-// process, on hosts whose file copy cannot be told per call not to raise a broken-pipe signal
-// (POSIX). Called once before serving; calling it again does nothing more.
-void prepareFileSending();
 
 // Sends `size` bytes of `file` from `offset` (whatever the file's position) to `socket`, then
 // calls `done` on the socket's executor. A full socket never blocks the calling thread (on

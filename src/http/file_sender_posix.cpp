@@ -1,5 +1,7 @@
 // sendFile on Linux: sendfile(2) from the file to the non-blocking socket, a bounded piece
 // at a time, waiting for writability through Asio so the I/O thread never blocks.
+#include "http/file_sender_posix.h"
+
 #include <signal.h>
 #include <sys/sendfile.h>
 
@@ -12,12 +14,7 @@
 
 namespace vlet::http {
 
-void prepareFileSending() {
-  // sendfile(2) takes no MSG_NOSIGNAL, so a write to a closed connection would raise SIGPIPE,
-  // whose default ends the process. Ignored, the write fails with EPIPE instead.
-  static const bool ignored = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
-  (void)ignored;
-}
+void ignoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
 namespace {
 
 // One sendfile call moves at most this much; the kernel takes what fits in the socket.
@@ -53,19 +50,19 @@ class FileSend : public std::enable_shared_from_this<FileSend> {
         turn += static_cast<std::uint64_t>(n);
         continue;
       }
-      if (n == 0) return finish(SendOutcome::Short);  // the file shrank under us
+      if (n == 0) return finish(SendOutcome::kShort);  // the file shrank under us
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return waitWritable();
-      return finish(SendOutcome::Failed);
+      return finish(SendOutcome::kFailed);
     }
-    finish(SendOutcome::Complete);
+    finish(SendOutcome::kComplete);
   }
 
  private:
   void waitWritable() {
     socket_.async_wait(boost::asio::ip::tcp::socket::wait_write,
                        [self = shared_from_this()](boost::system::error_code ec) {
-                         if (ec) return self->finish(SendOutcome::Failed);
+                         if (ec) return self->finish(SendOutcome::kFailed);
                          self->step();
                        });
   }
@@ -88,7 +85,7 @@ void sendFileRange(boost::asio::ip::tcp::socket& socket, const File& file, std::
                    std::function<void(SendOutcome)> done) {
   boost::system::error_code ec;
   socket.native_non_blocking(true, ec);
-  if (ec) return done(SendOutcome::Failed);
+  if (ec) return done(SendOutcome::kFailed);
   std::make_shared<FileSend>(socket, static_cast<int>(file.native()), offset, size, written,
                              std::move(done))
       ->step();

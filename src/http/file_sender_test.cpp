@@ -24,7 +24,6 @@ TEST(FileSender, ClientThatHungUpEndsTheSendNotTheProcess) {
   auto file = File::openReadOnly(path.string());
   ASSERT_TRUE(file);
 
-  prepareFileSending();
   net::io_context io;
   tcp::acceptor acceptor(io, {net::ip::make_address("127.0.0.1"), 0});
   tcp::socket client(io);
@@ -36,7 +35,7 @@ TEST(FileSender, ClientThatHungUpEndsTheSendNotTheProcess) {
   std::uint64_t written = 0;
   sendFile(server, *file, size, written, [&](SendOutcome sent) { outcome = sent; });
   io.run();
-  EXPECT_EQ(outcome, SendOutcome::Failed);
+  EXPECT_EQ(outcome, SendOutcome::kFailed);
   std::filesystem::remove(path);
 }
 

@@ -14,10 +14,6 @@
 
 namespace vlet::http {
 
-// A write to a connection whose client has gone fails with an error code on Windows; no
-// signal is raised, so there is nothing to prepare.
-void prepareFileSending() {}
-
 namespace windows {
 namespace {
 
@@ -36,7 +32,7 @@ class Download : public std::enable_shared_from_this<Download> {
         done_(std::move(done)) {}
 
   void step() {
-    if (sent_ == size_) return finish(SendOutcome::Complete);
+    if (sent_ == size_) return finish(SendOutcome::kComplete);
     const FilePiece piece = nextFilePiece(offset_ + sent_, offset_ + size_, most_);
     // The file is open for plain reads: with an OVERLAPPED, ReadFile reads at the offset it
     // names and returns once it has, leaving the file's position alone.
@@ -45,15 +41,15 @@ class Download : public std::enable_shared_from_this<Download> {
     at.OffsetHigh = piece.offsetHigh;
     DWORD got = 0;
     if (!::ReadFile(file_, buffer_.get(), piece.count, &got, &at)) {
-      if (::GetLastError() == ERROR_HANDLE_EOF) return finish(SendOutcome::Short);
-      return finish(SendOutcome::Failed);
+      if (::GetLastError() == ERROR_HANDLE_EOF) return finish(SendOutcome::kShort);
+      return finish(SendOutcome::kFailed);
     }
     // The file ended before the announced size: it shrank after its size was taken.
-    if (got == 0) return finish(SendOutcome::Short);
+    if (got == 0) return finish(SendOutcome::kShort);
     boost::asio::async_write(
         socket_, boost::asio::buffer(buffer_.get(), got),
         [self = shared_from_this()](boost::system::error_code ec, std::size_t written) {
-          if (ec) return self->finish(SendOutcome::Failed);
+          if (ec) return self->finish(SendOutcome::kFailed);
           self->sent_ += written;
           self->written_ += written;
           self->step();

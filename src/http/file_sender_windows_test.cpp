@@ -59,12 +59,12 @@ TEST(FileSenderWindows, BodiesInManyPiecesArriveWholeAndInOrder) {
     SendOutcome outcome;
   };
   const Case cases[] = {
-      {"pieces of 4 KiB", (100 << 10) + 123, (100 << 10) + 123, 4096, SendOutcome::Complete},
+      {"pieces of 4 KiB", (100 << 10) + 123, (100 << 10) + 123, 4096, SendOutcome::kComplete},
       {"pieces of the usual size", (300 << 10) + 5, (300 << 10) + 5, kPieceSize,
-       SendOutcome::Complete},
-      {"pieces of one byte", 300, 300, 1, SendOutcome::Complete},
-      {"file shorter than announced", 10000, 15000, 4096, SendOutcome::Short},
-      {"empty", 0, 0, 4096, SendOutcome::Complete},
+       SendOutcome::kComplete},
+      {"pieces of one byte", 300, 300, 1, SendOutcome::kComplete},
+      {"file shorter than announced", 10000, 15000, 4096, SendOutcome::kShort},
+      {"empty", 0, 0, 4096, SendOutcome::kComplete},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,4 @@
-// Opening a TCP listener, as the server and the port probe both do it. Internal to the HTTP
-// layer.
+// Opening a TCP listener for the server. Internal to the HTTP layer.
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>

@@ -42,7 +42,7 @@ Result<std::string> decodePath(std::string_view raw) {
   return std::move(*decoded);
 }
 
-std::string cleanPath(std::string_view path) {
+std::string cleanRequestPath(std::string_view path) {
   if (path.empty()) return "/";
   std::vector<std::string_view> segments;
   std::size_t start = 0;
@@ -67,7 +67,7 @@ std::string cleanPath(std::string_view path) {
   return clean;
 }
 
-bool isCleanPath(std::string_view path) {
+bool isCleanRequestPath(std::string_view path) {
   if (path == "/") return true;
   if (!path.starts_with('/')) return false;
   std::size_t start = 1;

@@ -17,11 +17,11 @@ namespace vlet::http {
 // The clean form of a decoded path: rooted, "." and ".." segments resolved lexically (".."
 // never climbs above the root), empty segments dropped, a trailing slash kept when the path
 // had one and the result is not "/". An empty path becomes "/".
-std::string cleanPath(std::string_view path);
+std::string cleanRequestPath(std::string_view path);
 
-// Whether `path` is its own clean form (cleanPath(path) == path), found without building it:
+// Whether `path` is its own clean form (cleanRequestPath(path) == path), found without building it:
 // every request's path is asked, and almost all are clean.
-bool isCleanPath(std::string_view path);
+bool isCleanRequestPath(std::string_view path);
 
 // Escapes a decoded path for use in a URL: letters, digits, "-._~" and "$&+,/:;=@" stay,
 // every other byte becomes %XX with upper-case hex digits.

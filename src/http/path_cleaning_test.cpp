@@ -33,9 +33,9 @@ TEST(DecodePath, DecodesEscapesAndRejectsBadOnes) {
   }
 }
 
-// isCleanPath is asked the same question of the same table: whether the path is its own clean
-// form.
-TEST(CleanPath, ResolvesDotsAndFoldsSlashes) {
+// isCleanRequestPath is asked the same question of the same table: whether the path is its own
+// clean form.
+TEST(CleanRequestPath, ResolvesDotsAndFoldsSlashes) {
   struct Case {
     std::string path;
     std::string clean;
@@ -67,8 +67,8 @@ TEST(CleanPath, ResolvesDotsAndFoldsSlashes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(cleanPath(c.path), c.clean);
-    EXPECT_EQ(isCleanPath(c.path), c.clean == c.path);
+    EXPECT_EQ(cleanRequestPath(c.path), c.clean);
+    EXPECT_EQ(isCleanRequestPath(c.path), c.clean == c.path);
   }
 }
 

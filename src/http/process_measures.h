@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace vlet::http::testing {
+namespace vlet::http::testing_support {
 
 // Whether a handle to the file at path is open. POSIX hosts look at this process's
 // descriptors; Windows cannot tell whose handle holds a file, so there any process's counts.
@@ -27,4 +27,4 @@ class ResidentPeak {
   std::size_t residentAtStartKiB_ = 0;
 };
 
-}  // namespace vlet::http::testing
+}  // namespace vlet::http::testing_support

@@ -6,7 +6,7 @@
 
 #include "http/process_measures.h"
 
-namespace vlet::http::testing {
+namespace vlet::http::testing_support {
 namespace {
 
 // A figure of /proc/self/status in KiB, such as "VmRSS" (resident now) or "VmHWM" (the
@@ -47,4 +47,4 @@ std::optional<std::size_t> ResidentPeak::growthKiB() const {
   return peakKiB > residentAtStartKiB_ ? peakKiB - residentAtStartKiB_ : 0;
 }
 
-}  // namespace vlet::http::testing
+}  // namespace vlet::http::testing_support

@@ -3,7 +3,7 @@
 
 #include "http/process_measures.h"
 
-namespace vlet::http::testing {
+namespace vlet::http::testing_support {
 
 bool isFileOpen(const std::filesystem::path& path) {
   // No sharing at all: the open fails with a sharing violation while any handle is open.
@@ -21,4 +21,4 @@ ResidentPeak::ResidentPeak() = default;
 
 std::optional<std::size_t> ResidentPeak::growthKiB() const { return std::nullopt; }
 
-}  // namespace vlet::http::testing
+}  // namespace vlet::http::testing_support

@@ -30,14 +30,14 @@ ReadBuffer::Room ReadBuffer::makeRoomForHead() {
   if (capacity - size < kLeastRoom)
     capacity =
         std::max(capacity, std::min(size + std::clamp(size, kFirstSize, kLargestStep), largest_));
-  if (capacity == size) return Room::Full;
-  if (!chargeFor(capacity)) return Room::OverBudget;
+  if (capacity == size) return Room::kFull;
+  if (!chargeFor(capacity)) return Room::kOverBudget;
   if (capacity > buffer_.capacity()) {
     // Beast's own growth would double the buffer; its limit makes it grow to exactly this.
     buffer_.max_size(capacity);
     buffer_.reserve(capacity);
   }
-  return Room::Ready;
+  return Room::kReady;
 }
 
 boost::asio::mutable_buffer ReadBuffer::room() {

@@ -29,13 +29,13 @@ class ReadBuffer {
   boost::beast::flat_buffer& bytes() { return buffer_; }
 
   enum class Room {
-    Ready,       // room() has space to read into
-    Full,        // the buffer is as large as it may be and full
-    OverBudget,  // growing would take more than the budget has left
+    kReady,       // room() has space to read into
+    kFull,        // the buffer is as large as it may be and full
+    kOverBudget,  // growing would take more than the budget has left
   };
   // Before reading more of a head: makes free room at the end, growing the buffer when little
   // is left (doubling while small, then 64 KiB at a time), and draws what the buffer holds
-  // past kUncharged from the budget. Unless Ready, nothing changes.
+  // past kUncharged from the budget. Unless kReady, nothing changes.
   Room makeRoomForHead();
   // The free room made by makeRoomForHead: read into it, then commit what was read.
   boost::asio::mutable_buffer room();

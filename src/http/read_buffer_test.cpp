@@ -16,14 +16,14 @@ ReadBuffer::Room readHead(ReadBuffer& buffer, const std::string& head, std::size
   std::size_t sent = 0;
   while (sent < head.size()) {
     ReadBuffer::Room room = buffer.makeRoomForHead();
-    if (room != ReadBuffer::Room::Ready) return room;
+    if (room != ReadBuffer::Room::kReady) return room;
     auto into = buffer.room();
     std::size_t n = std::min({piece, into.size(), head.size() - sent});
     std::memcpy(into.data(), head.data() + sent, n);
     buffer.commit(n);
     sent += n;
   }
-  return ReadBuffer::Room::Ready;
+  return ReadBuffer::Room::kReady;
 }
 
 std::string held(ReadBuffer& buffer) {
@@ -42,7 +42,7 @@ TEST(ReadBuffer, AHeadCostsAboutItsLengthAndItsShareOfTheBudget) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
     const std::string head(c.length, 'h');
-    ASSERT_EQ(readHead(buffer, head, c.piece), ReadBuffer::Room::Ready);
+    ASSERT_EQ(readHead(buffer, head, c.piece), ReadBuffer::Room::kReady);
     EXPECT_EQ(held(buffer), head);
     // Doubling while small, then 64 KiB at a time: never twice a long head.
     const std::size_t capacity = buffer.bytes().capacity();
@@ -69,23 +69,23 @@ TEST(ReadBuffer, HeadsShareOneBudget) {
   ReadBuffer first(budget, kLargest);
   ReadBuffer second(budget, kLargest);
   ReadBuffer third(budget, kLargest);
-  ASSERT_EQ(readHead(first, std::string(150'000, 'a'), 4096), ReadBuffer::Room::Ready);
+  ASSERT_EQ(readHead(first, std::string(150'000, 'a'), 4096), ReadBuffer::Room::kReady);
   // The second cannot grow past what the first left, and keeps what it has.
   const std::string part(100'000, 'b');
-  ASSERT_EQ(readHead(second, part, 4096), ReadBuffer::Room::Ready);
-  EXPECT_EQ(readHead(second, part, 4096), ReadBuffer::Room::OverBudget);
+  ASSERT_EQ(readHead(second, part, 4096), ReadBuffer::Room::kReady);
+  EXPECT_EQ(readHead(second, part, 4096), ReadBuffer::Room::kOverBudget);
   EXPECT_LE(budget.held(), 384u << 10);
   const std::size_t kept = second.bytes().size();
   EXPECT_GT(kept, part.size());
   EXPECT_EQ(held(second), std::string(kept, 'b'));
   // A head of a usual size draws nothing, so it still fits.
-  EXPECT_EQ(readHead(third, std::string(2000, 'c'), 2000), ReadBuffer::Room::Ready);
+  EXPECT_EQ(readHead(third, std::string(2000, 'c'), 2000), ReadBuffer::Room::kReady);
   EXPECT_EQ(third.charged(), 0u);
   // Letting go of a head gives its share back.
   first.release();
   EXPECT_EQ(first.bytes().capacity(), 0u);
   EXPECT_EQ(budget.held(), second.charged());
-  EXPECT_EQ(readHead(second, part, 4096), ReadBuffer::Room::Ready);
+  EXPECT_EQ(readHead(second, part, 4096), ReadBuffer::Room::kReady);
   second.release();
   EXPECT_EQ(budget.held(), 0u);
 }
@@ -93,7 +93,7 @@ TEST(ReadBuffer, HeadsShareOneBudget) {
 TEST(ReadBuffer, StopsAtItsLargest) {
   HeadBudget budget(64 << 20);
   ReadBuffer buffer(budget, 100'000);
-  EXPECT_EQ(readHead(buffer, std::string(100'001, 'x'), 65536), ReadBuffer::Room::Full);
+  EXPECT_EQ(readHead(buffer, std::string(100'001, 'x'), 65536), ReadBuffer::Room::kFull);
   EXPECT_EQ(buffer.bytes().size(), 100'000u);
   EXPECT_EQ(buffer.bytes().capacity(), 100'000u);
 }

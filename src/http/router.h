@@ -13,7 +13,7 @@ namespace vlet::http {
 // Where a handler runs. Quick handlers run on an I/O thread and must be cheap and never
 // block; Blocking handlers (directory walks, font reading) run on a worker pool so that they
 // never hold up other connections.
-enum class Work { Quick, Blocking };
+enum class Work { kQuick, kBlocking };
 
 // What a route is for, as the service's help and package describe it: the query it takes
 // ("fn=NAME", empty for none) and what it answers. A route added without one is still listed.
@@ -24,7 +24,7 @@ struct RouteNote {
 
 struct Route {
   Handler handler;
-  Work work = Work::Quick;
+  Work work = Work::kQuick;
   RouteNote note;
 };
 

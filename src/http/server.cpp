@@ -250,9 +250,7 @@ struct Server::State {
 };
 
 Server::Server(const RouteTable& routes, ServerLimits limits)
-    : state_(std::make_unique<State>(routes, limits)) {
-  prepareFileSending();
-}
+    : state_(std::make_unique<State>(routes, limits)) {}
 
 // Members go last-made-first: the worker pool is joined before the connections and the
 // I/O context they use are torn down.

@@ -30,7 +30,7 @@ TEST(ServerEdges, BacksOffWhileDescriptorsRunOut) {
         released.wait();
         echo(response, request);
       },
-      Work::Blocking);
+      Work::kBlocking);
   Running server(routes);
   // Shows the server accepting. The connection stays open until the end, busy with a request:
   // were the server to close it (as it closes idle ones) after the descriptors ran out, the

@@ -54,8 +54,8 @@ TEST(ServerEdges, AHandlerFailureCostsOnlyItsConnection) {
     throw 7;
   };
   RouteTable routes = echoRoutes();
-  routes.add("/throws", throwing, Work::Blocking);
-  routes.add("/throws quickly", throwing, Work::Quick);
+  routes.add("/throws", throwing, Work::kBlocking);
+  routes.add("/throws quickly", throwing, Work::kQuick);
   Running server(routes);
   struct Case {
     std::string name;

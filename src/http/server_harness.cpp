@@ -162,8 +162,8 @@ void echo(Response& response, const Request& request) {
 
 RouteTable echoRoutes() {
   RouteTable routes;
-  routes.add("/echo", echo, Work::Quick);
-  routes.add("/blocking echo", echo, Work::Blocking);
+  routes.add("/echo", echo, Work::kQuick);
+  routes.add("/blocking echo", echo, Work::kBlocking);
   return routes;
 }
 

@@ -22,7 +22,7 @@ TEST(ServerLimits, UnfinishedHeadsShareOneBudget) {
   RouteTable routes = echoRoutes();
   Running server(routes, {.headBudget = kBudget});
   Client(server.port()).exchange("GET /echo HTTP/1.1\r\n\r\n");
-  [[maybe_unused]] const testing::ResidentPeak peak;
+  [[maybe_unused]] const testing_support::ResidentPeak peak;
 
   // Each sends most of a 384 KiB head and stops: 24 MiB would be held without a budget.
   const std::string unfinished =

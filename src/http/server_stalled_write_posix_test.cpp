@@ -28,7 +28,7 @@ struct LargeAnswers {
           response.body = bytes;
           ++asked;
         },
-        Work::Quick);
+        Work::kQuick);
     routes.add(
         "/file",
         [this, send = fileHandler(file.path.string(), 0)](Response& response,
@@ -36,7 +36,7 @@ struct LargeAnswers {
           send(response, request);
           ++asked;
         },
-        Work::Quick);
+        Work::kQuick);
   }
 
   const std::string bytes;
@@ -60,7 +60,7 @@ TEST(ServerLimits, AClientThatTakesNoneOfItsAnswerIsDropped) {
     client.send(std::string("GET ") + target + " HTTP/1.1\r\n\r\n");
     waitFor([&] { return answers.asked == 1; });  // its connection is open and answering
     waitFor([&] { return server.server().counters().openConnections == 0; });
-    EXPECT_FALSE(testing::isFileOpen(answers.file.path));
+    EXPECT_FALSE(testing_support::isFileOpen(answers.file.path));
     EXPECT_FALSE(client.read().complete);
   }
 }

@@ -144,7 +144,7 @@ TEST(Server, WritesHandlerFieldsSortedAndSanitized) {
         response.set("Access-Control-Allow-Origin", "*");
         response.body = "x";
       },
-      Work::Quick);
+      Work::kQuick);
   Running server(routes);
   Client client(server.port());
   for (bool head : {false, true}) {
@@ -193,7 +193,7 @@ TEST(Server, WritesLargeAnswersAndPipelinesWholeAndInOrder) {
   const std::string large(16 << 20, 'x');
   routes.add(
       "/large", [&large](Response& response, const Request&) { response.body = large; },
-      Work::Quick);
+      Work::kQuick);
   Running server(routes);
   Client client(server.port());
   client.send("GET /large HTTP/1.1\r\n\r\nGET /echo?after HTTP/1.1\r\n\r\n");
@@ -239,8 +239,8 @@ TEST(Server, StreamsFilesExactly) {
   const std::string bytes = randomBytes((6 << 20) + 123);
   TempFile file(bytes);
   RouteTable routes;
-  routes.add("/file", fileHandler(file.path.string(), 0), Work::Blocking);
-  routes.add("/shrunk", fileHandler(file.path.string(), 4096), Work::Blocking);
+  routes.add("/file", fileHandler(file.path.string(), 0), Work::kBlocking);
+  routes.add("/shrunk", fileHandler(file.path.string(), 4096), Work::kBlocking);
   Running server(routes);
 
   Client client(server.port());
@@ -266,7 +266,7 @@ TEST(Server, StreamsFilesExactly) {
 TEST(Server, ClientLeavingMidDownloadCostsOnlyItsConnection) {
   TempFile file(randomBytes(32 << 20));
   RouteTable routes = echoRoutes();
-  routes.add("/file", fileHandler(file.path.string(), 0), Work::Quick);
+  routes.add("/file", fileHandler(file.path.string(), 0), Work::kQuick);
   Running server(routes);
   {
     Client leaver(server.port());
@@ -275,9 +275,9 @@ TEST(Server, ClientLeavingMidDownloadCostsOnlyItsConnection) {
     leaver.close();
   }
   auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (testing::isFileOpen(file.path) && std::chrono::steady_clock::now() < deadline)
+  while (testing_support::isFileOpen(file.path) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
-  EXPECT_FALSE(testing::isFileOpen(file.path));
+  EXPECT_FALSE(testing_support::isFileOpen(file.path));
   Client client(server.port());
   EXPECT_EQ(client.exchange("GET /echo HTTP/1.1\r\n\r\n").body, "GET /echo ?");
 }
@@ -292,7 +292,7 @@ TEST(Server, BlockingHandlerDoesNotHoldUpQuickRoutes) {
         released.wait();
         response.body = "slow";
       },
-      Work::Blocking);
+      Work::kBlocking);
   Running server(routes);
   Client slow(server.port());
   slow.send("GET /slow HTTP/1.1\r\n\r\n");

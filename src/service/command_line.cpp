@@ -28,7 +28,7 @@ std::string usageText(const http::RouteTable& routes,
       "\n"
       "Serves the fonts installed on this computer to web pages on the same machine. It\n"
       "listens on " +
-      std::string(kListenHost) + ", on the first free port of " + portList() +
+      std::string(kListenHost) + ", on the first free port of " + portList(servicePorts) +
       ",\n"
       "and answers signed requests for\n" +
       describeRoutes(routes) +

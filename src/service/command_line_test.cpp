@@ -56,9 +56,9 @@ TEST(CommandLine, UsageNamesTheDirectoriesItIsGivenAndTheKeySetting) {
 TEST(CommandLine, UsageListsEveryRouteOfTheTable) {
   http::RouteTable routes;
   const http::Handler nothing = [](http::Response&, const http::Request&) {};
-  routes.add("/font/version", nothing, http::Work::Quick, {"", "the version"});
-  routes.add("/font/file", nothing, http::Work::Blocking, {"fn=NAME", "one font file"});
-  routes.add("/font/new", nothing, http::Work::Quick);
+  routes.add("/font/version", nothing, http::Work::kQuick, {"", "the version"});
+  routes.add("/font/file", nothing, http::Work::kBlocking, {"fn=NAME", "one font file"});
+  routes.add("/font/new", nothing, http::Work::kQuick);
   const std::string usage = usageText(routes, {});
   EXPECT_NE(usage.find("requests for\n"
                        "  /font/file?fn=NAME  one font file\n"

@@ -13,7 +13,7 @@ namespace vlet {
 namespace {
 
 namespace fs = std::filesystem;
-using discovery::testing::TempTree;
+using discovery::testing_support::TempTree;
 using std::chrono::sys_days;
 
 // 2026-12-15T03:30:12Z

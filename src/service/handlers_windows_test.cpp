@@ -14,8 +14,8 @@
 namespace vlet {
 namespace {
 
-using discovery::testing::FontDirsIn;
-using discovery::testing::TempTree;
+using discovery::testing_support::FontDirsIn;
+using discovery::testing_support::TempTree;
 using testing_support::routeAnswer;
 using testing_support::signedRequest;
 

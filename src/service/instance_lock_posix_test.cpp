@@ -18,7 +18,7 @@
 namespace vlet {
 namespace {
 
-using discovery::testing::TempTree;
+using discovery::testing_support::TempTree;
 
 TEST(InstanceLock, HeldLockLeavesTheSameFileInPlace) {
   TempTree tree;

@@ -22,7 +22,7 @@
 namespace vlet {
 namespace {
 
-using discovery::testing::TempTree;
+using discovery::testing_support::TempTree;
 
 TEST(InstanceLock, FreshFileHoldsOurProcessIdAlone) {
   TempTree tree;

@@ -17,7 +17,7 @@
 namespace vlet {
 namespace {
 
-using discovery::testing::TempTree;
+using discovery::testing_support::TempTree;
 
 struct HandleCloser {
   void operator()(HANDLE handle) const { ::CloseHandle(handle); }

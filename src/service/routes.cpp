@@ -23,18 +23,18 @@ http::RouteTable makeRoutes(const SignContext& signing) {
   http::RouteTable routes;
   // The list, file and face endpoints walk directories and read files: they run off the I/O
   // threads so that they never hold up other connections.
-  routes.add("/font/list", bind(listFontInfo), Work::Blocking,
+  routes.add("/font/list", bind(listFontInfo), Work::kBlocking,
              {"", "the installed fonts with their names and styles"});
-  routes.add("/font/file", bind(getFontFile), Work::Blocking,
+  routes.add("/font/file", bind(getFontFile), Work::kBlocking,
              {"fn=NAME", "the bytes of one installed font file"});
-  routes.add("/font/face", bind(getFontFace), Work::Blocking,
+  routes.add("/font/face", bind(getFontFace), Work::kBlocking,
              {"ps=POSTSCRIPT", "one installed face as a font file of its own"});
-  routes.add("/font/version", bind(getVersion), Work::Quick, {"", "the service's version"});
+  routes.add("/font/version", bind(getVersion), Work::kQuick, {"", "the service's version"});
   routes.add(
       "/font/hello", bind([&signing](http::Response& response, const http::Request& request) {
         proveHello(response, request, signing.key);
       }),
-      Work::Quick, {"n=NONCE", "proof that it holds the key, for the port the request came to"});
+      Work::kQuick, {"n=NONCE", "proof that it holds the key, for the port the request came to"});
   return routes;
 }
 

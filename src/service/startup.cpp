@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,10 +27,11 @@ namespace vlet {
 namespace {
 
 // Exit statuses. Callers rely on 0 for "an instance already serves"; failures to start
-// must not look like that.
+// must not look like that, nor must the end of serving that had started.
 constexpr int kFailedStatus = 1;
 constexpr int kUsageStatus = 2;
 constexpr int kBadKeyStatus = 2;
+constexpr int kServingFailedStatus = 3;
 
 std::optional<std::string_view> keyFromEnvironment() {
   const char* value = std::getenv(std::string(kSignKeyVariable).c_str());
@@ -63,27 +66,39 @@ void announceServing(const std::string& address, bool keyFromVariable) {
   std::cerr << '\n' << std::flush;
 }
 
-// Returns only when no candidate port is left.
-void serveOnFirstUsablePort(const http::RouteTable& routes, bool keyFromVariable) {
-  for (int port : servicePorts) {
-    const std::string address = std::string(kListenHost) + ":" + std::to_string(port);
-    http::Server server(routes);
-    if (!server.listen(address)) continue;
-    announceServing(address, keyFromVariable);
-    // Serving returns only when accepting failed for good; the next port is tried then.
-    std::ignore = server.run();
-  }
-}
-
 }  // namespace
 
-std::string portList() {
+std::string portList(std::span<const int> ports) {
   std::string list;
-  for (int port : servicePorts) {
+  for (int port : ports) {
     if (!list.empty()) list += ", ";
     list += std::to_string(port);
   }
   return list;
+}
+
+int serveOnFirstUsablePort(const http::RouteTable& routes, std::span<const int> ports,
+                           const std::function<void(const std::string&)>& announce,
+                           std::ostream& errors) {
+  for (int port : ports) {
+    http::Server server(routes);
+    // The listener opened here is the one served: nothing closes it and binds again.
+    auto listening = server.listen(std::string(kListenHost) + ":" + std::to_string(port));
+    if (!listening) continue;
+    const std::string address = std::string(kListenHost) + ":" + std::to_string(*listening);
+    announce(address);
+    // Serving ends only when accepting failed for good. Moving on to another port then would
+    // leave the clients that found this one talking to nothing, without a word.
+    auto served = server.run();
+    if (served) return 0;
+    errors << "vlet: serving on " << address << " failed: " << served.error().text << '\n'
+           << std::flush;
+    return kServingFailedStatus;
+  }
+  errors << "vlet: cannot listen on " << kListenHost << " at any of the ports " << portList(ports)
+         << '\n'
+         << std::flush;
+  return kFailedStatus;
 }
 
 int runService(std::span<const char* const> arguments) {
@@ -134,10 +149,10 @@ int runService(std::span<const char* const> arguments) {
   ReadingPool::shared();
   SignContext signing{*key, systemClock()};
   http::RouteTable routes = makeRoutes(signing);
-  serveOnFirstUsablePort(routes, keyFromVariable);
-  std::cerr << "vlet: cannot listen on " << kListenHost << " at any of the ports " << portList()
-            << '\n';
-  return kFailedStatus;
+  return serveOnFirstUsablePort(
+      routes, servicePorts,
+      [keyFromVariable](const std::string& address) { announceServing(address, keyFromVariable); },
+      std::cerr);
 }
 
 }  // namespace vlet

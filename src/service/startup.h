@@ -3,8 +3,12 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <iosfwd>
 #include <span>
 #include <string>
+
+#include "http/router.h"
 
 namespace vlet {
 
@@ -12,8 +16,8 @@ inline constexpr const char* kListenHost = "127.0.0.1";
 inline constexpr std::array<int, 5> servicePorts = {31248, 32496, 34992, 39984, 49968};
 inline constexpr const char* kLockFileName = "vlet.lock";
 
-// The candidate ports in the order they are tried, as "31248, 32496, ...".
-std::string portList();
+// `ports` in their order, as "31248, 32496, ...".
+std::string portList(std::span<const int> ports);
 
 // Runs the service until no candidate port is left. Once it listens it writes one line on
 // standard error: its version, address, working directory (lock and key) and font directories;
@@ -22,8 +26,18 @@ std::string portList();
 // "--help" or "--version" has been answered, or when another instance already holds the lock
 // (after the line "An instance already exists" on standard output), 2 for any other argument
 // or a malformed key, 1 when the lock cannot be taken for
-// another reason or no candidate port can be listened on (each after one line on standard
-// error). `arguments` excludes the program name.
+// another reason or no candidate port can be listened on, 3 when serving that had started
+// fails (each after one line on standard error). `arguments` excludes the program name.
 int runService(std::span<const char* const> arguments);
+
+// The serving step of runService: listens on kListenHost at the first of `ports` that can be
+// listened on, keeps that listener, calls `announce` with its address ("127.0.0.1:PORT") and
+// serves `routes` there. Never moves on once it serves. Returns the exit status: 3 after the
+// line "vlet: serving on ADDRESS failed: CAUSE" on `errors` when accepting failed for good,
+// 1 after the line "vlet: cannot listen on 127.0.0.1 at any of the ports PORTS" when no port
+// can be listened on, 0 when the server was stopped.
+int serveOnFirstUsablePort(const http::RouteTable& routes, std::span<const int> ports,
+                           const std::function<void(const std::string&)>& announce,
+                           std::ostream& errors);
 
 }  // namespace vlet

@@ -12,8 +12,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Any HTTP answer will do. A connection alone could reach the listener that the service's
-// port probe opens and closes again just before the server listens there.
+// Any HTTP answer will do: a connection alone could reach another program holding the port.
 bool answersHttp(int port) {
   auto reply = sendRaw(port, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
   return reply && reply->status != 0;

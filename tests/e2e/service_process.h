@@ -24,11 +24,11 @@ enum class Streams {
   // Input empty; what it writes to standard output and error is kept: in files in the working
   // directory on POSIX ("stdout.txt", "stderr.txt"), through pipes on Windows, as a launcher
   // that reads the service's line would.
-  Kept,
+  kKept,
   // Nobody reads them: on Windows the service gets no standard handles at all, as when the
   // desktop starts it; on POSIX, where a program expects its three descriptors open, they lead
   // to /dev/null.
-  Unread,
+  kUnread,
 };
 
 class ServiceProcess {
@@ -36,7 +36,7 @@ class ServiceProcess {
   // Starts the executable in `workDir` with exactly `environment` and `arguments`.
   ServiceProcess(const std::filesystem::path& workDir,
                  const std::map<std::string, std::string>& environment,
-                 const std::vector<std::string>& arguments = {}, Streams streams = Streams::Kept);
+                 const std::vector<std::string>& arguments = {}, Streams streams = Streams::kKept);
   ~ServiceProcess();  // stops the process if it still runs
   ServiceProcess(const ServiceProcess&) = delete;
   ServiceProcess& operator=(const ServiceProcess&) = delete;
@@ -47,7 +47,7 @@ class ServiceProcess {
   // The exit status once the process ended by itself within `limit`, else nothing.
   std::optional<int> waitForExit(std::chrono::milliseconds limit = std::chrono::seconds(10));
   void stop();
-  // What the service wrote so far, all of it once it has ended; empty for Streams::Unread.
+  // What the service wrote so far, all of it once it has ended; empty for Streams::kUnread.
   std::string standardOutput() const;
   std::string standardError() const;
   // What the process holds resident now, in KiB; -1 when that cannot be read.

@@ -24,7 +24,7 @@ ServiceProcess::ServiceProcess(const fs::path& workDir,
                                const std::vector<std::string>& arguments, Streams streams)
     : running_(std::make_unique<Running>()) {
   running_->workDir = workDir;
-  const bool kept = streams == Streams::Kept;
+  const bool kept = streams == Streams::kKept;
   const std::string out = kept ? (workDir / "stdout.txt").string() : "/dev/null";
   const std::string err = kept ? (workDir / "stderr.txt").string() : "/dev/null";
   running_->pid = startChild(VLET_EXECUTABLE, arguments, environment, workDir, out, err);

@@ -143,7 +143,7 @@ ServiceProcess::ServiceProcess(const fs::path& workDir,
                                const std::vector<std::string>& arguments, Streams streams)
     : running_(std::make_unique<Running>()) {
   running_->job = killingJob();
-  const bool kept = streams == Streams::Kept;
+  const bool kept = streams == Streams::kKept;
   OwnedHandle childOutput;
   OwnedHandle childError;
   OwnedHandle childInput;

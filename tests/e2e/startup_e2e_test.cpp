@@ -55,14 +55,14 @@ TEST(StartupE2E, SecondInstanceSaysSoAndLeavesTheFirstAlone) {
 TEST(StartupE2E, NobodyReadingItsOutputChangesNothing) {
   TempDir dir;
   auto env = standardEnvironment(dir.path());
-  ServiceProcess first(dir.path(), env, {}, Streams::Unread);
+  ServiceProcess first(dir.path(), env, {}, Streams::kUnread);
   ASSERT_TRUE(first.waitUntilListening(kPorts[0]));
   EXPECT_TRUE(versionAnswers(kPorts[0]));
-  ServiceProcess second(dir.path(), env, {}, Streams::Unread);
+  ServiceProcess second(dir.path(), env, {}, Streams::kUnread);
   EXPECT_EQ(second.waitForExit(), 0);
-  ServiceProcess helped(dir.path(), env, {"--help"}, Streams::Unread);
+  ServiceProcess helped(dir.path(), env, {"--help"}, Streams::kUnread);
   EXPECT_EQ(helped.waitForExit(), 0);
-  ServiceProcess mistaken(dir.path(), env, {"x"}, Streams::Unread);
+  ServiceProcess mistaken(dir.path(), env, {"x"}, Streams::kUnread);
   EXPECT_EQ(mistaken.waitForExit(), 2);
   EXPECT_EQ(fileText(dir.path() / "vlet.lock"), std::to_string(first.pid()));
 }

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <utility>
 
-namespace vlet::records::testing {
+namespace vlet::records::testing_support {
 
 struct FakeFontLibrary::Account {
   enum class Kind { kSet, kFace, kString };
@@ -198,4 +198,4 @@ std::vector<std::string> FakeFontLibrary::faults() const {
   return faults;
 }
 
-}  // namespace vlet::records::testing
+}  // namespace vlet::records::testing_support

@@ -13,7 +13,7 @@
 
 #include "font_records/font_library.h"
 
-namespace vlet::records::testing {
+namespace vlet::records::testing_support {
 
 struct FakeFace {
   // Null names make the name functions return null.
@@ -68,4 +68,4 @@ class FakeFontLibrary {
   std::unique_ptr<Account> account_;
 };
 
-}  // namespace vlet::records::testing
+}  // namespace vlet::records::testing_support

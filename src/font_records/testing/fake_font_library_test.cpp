@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vlet::records::testing {
+namespace vlet::records::testing_support {
 namespace {
 
 TEST(FakeFontLibrary, ReportsEveryBreachOfTheReleaseRules) {
@@ -77,4 +77,4 @@ TEST(FakeFontLibrary, ReportsEveryBreachOfTheReleaseRules) {
 }
 
 }  // namespace
-}  // namespace vlet::records::testing
+}  // namespace vlet::records::testing_support
