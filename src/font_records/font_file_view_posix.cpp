@@ -11,17 +11,17 @@
 
 #include "base/file_view.h"
 #include "font_records/font_file_view.h"
-#include "fontset/big_endian.h"
-#include "fontset/collection_header.h"
 #include "fontset/face_metadata.h"
+#include "sfnt/big_endian.h"
+#include "sfnt/layout.h"
 
 namespace vlet::records {
 namespace {
 
-using fontset::Bytes;
-using fontset::readU16;
-using fontset::readU32;
 using fontset::sfntTag;
+using sfnt::Bytes;
+using sfnt::readU16;
+using sfnt::readU32;
 
 // Tables that FreeType only locates when it opens a face from memory: outlines, metrics,
 // hinting programs and layout, read when glyphs are loaded, hinted or shaped, and signatures,
@@ -145,17 +145,17 @@ class PartReader {
 // collection, each offset once.
 Result<std::vector<std::uint64_t>> readFaceDirectories(PartReader& reader) {
   Bytes font = reader.bytes();
-  if (readU32(font, 0) != sfntTag("ttcf")) return std::vector<std::uint64_t>{0};
+  if (sfnt::readU32(font, 0) != sfntTag("ttcf")) return std::vector<std::uint64_t>{0};
   const std::uint64_t faces =
-      std::min(readU32(font, fontset::kCollectionFaceCountAt).value_or(0), kMaxFaces);
-  const std::uint64_t listEnd = fontset::kCollectionOffsetTablesAt + faces * 4;
+      std::min(sfnt::readU32(font, sfnt::kCollectionFaceCountAt).value_or(0), kMaxFaces);
+  const std::uint64_t listEnd = sfnt::kCollectionOffsetTablesAt + faces * 4;
   if (auto read =
-          reader.read({{fontset::kCollectionOffsetTablesAt, listEnd + kCollectionSignatureFields}});
+          reader.read({{sfnt::kCollectionOffsetTablesAt, listEnd + kCollectionSignatureFields}});
       !read)
     return std::unexpected(read.error());
   std::vector<std::uint64_t> directories;
-  for (std::uint64_t at = fontset::kCollectionOffsetTablesAt; at < listEnd; at += 4) {
-    if (auto offset = readU32(font, at)) directories.push_back(*offset);
+  for (std::uint64_t at = sfnt::kCollectionOffsetTablesAt; at < listEnd; at += 4) {
+    if (auto offset = sfnt::readU32(font, at)) directories.push_back(*offset);
   }
   std::ranges::sort(directories);
   directories.erase(std::unique(directories.begin(), directories.end()), directories.end());
@@ -169,7 +169,7 @@ Result<void> readPartsFreeTypeOpens(const File& file, std::span<std::byte> layou
   const std::uint64_t size = layout.size();
   if (auto read = reader.read({{0, kFirstRead}}); !read) return read;
   Bytes font = reader.bytes();
-  if (!beginsAsSfnt(readU32(font, 0).value_or(0))) return reader.read({{0, size}});
+  if (!beginsAsSfnt(sfnt::readU32(font, 0).value_or(0))) return reader.read({{0, size}});
 
   auto directories = readFaceDirectories(reader);
   if (!directories) return std::unexpected(directories.error());
@@ -183,7 +183,7 @@ Result<void> readPartsFreeTypeOpens(const File& file, std::span<std::byte> layou
   std::uint64_t records = 0;
   parts.clear();
   for (std::uint64_t at : *directories) {
-    const std::uint64_t count = readU16(font, at + 4).value_or(0);
+    const std::uint64_t count = sfnt::readU16(font, at + 4).value_or(0);
     const std::uint64_t first = at + kOffsetTableSize;
     const std::uint64_t end = std::min(first + count * kTableRecordSize, size);
     if (end > first) records += (end - first) / kTableRecordSize;
@@ -194,12 +194,12 @@ Result<void> readPartsFreeTypeOpens(const File& file, std::span<std::byte> layou
 
   parts.clear();
   for (std::uint64_t at : *directories) {
-    const std::uint64_t count = readU16(font, at + 4).value_or(0);
+    const std::uint64_t count = sfnt::readU16(font, at + 4).value_or(0);
     for (std::uint64_t i = 0; i < count; ++i) {
       const std::uint64_t record = at + kOffsetTableSize + i * kTableRecordSize;
-      const auto tag = readU32(font, record);
-      const auto offset = readU32(font, record + 8);
-      const auto length = readU32(font, record + 12);
+      const auto tag = sfnt::readU32(font, record);
+      const auto offset = sfnt::readU32(font, record + 8);
+      const auto length = sfnt::readU32(font, record + 12);
       if (!tag || !offset || !length) break;
       if (std::ranges::find(kTablesFollowedAnywhere, *tag) != kTablesFollowedAnywhere.end())
         return reader.read({{0, size}});

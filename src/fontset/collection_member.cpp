@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
-#include "fontset/collection_header.h"
 #include "fontset/face_metadata.h"
+#include "sfnt/layout.h"
 
 namespace vlet::fontset {
 namespace {
@@ -69,20 +69,21 @@ void putU32(std::string& out, std::uint64_t at, std::uint32_t value) {
 }
 
 Result<std::uint32_t> offsetTableOfMember(Bytes collection, std::uint32_t index) {
-  if (!isCollection(collection)) return fail("not a collection");
-  const std::optional<std::uint32_t> count = readU32(collection, kCollectionFaceCountAt);
+  if (!sfnt::isCollection(collection)) return fail("not a collection");
+  const std::optional<std::uint32_t> count =
+      sfnt::readU32(collection, sfnt::kCollectionFaceCountAt);
   if (!count) return fail("the collection's header lies past the end of the file");
   if (index >= *count) {
     return fail("face " + std::to_string(index) + " is not in the collection (" +
                 std::to_string(*count) + " faces)");
   }
-  const std::optional<std::uint32_t> at = offsetTableOf(collection, index);
+  const std::optional<std::uint32_t> at = sfnt::offsetTableOf(collection, index);
   if (!at) return fail("the collection's header lies past the end of the file");
   return *at;
 }
 
 Result<Outlines> outlinesOf(Bytes collection, std::uint32_t offsetTable) {
-  const std::optional<std::uint32_t> version = readU32(collection, offsetTable);
+  const std::optional<std::uint32_t> version = sfnt::readU32(collection, offsetTable);
   if (!version) return fail("the table directory lies past the end of the file");
   if (*version == kCffVersion) return Outlines::kCff;
   if (*version == kTrueTypeVersion || *version == kAppleTrueTypeVersion) return Outlines::kTrueType;
@@ -103,7 +104,8 @@ std::optional<TableRecord> keptRecord(TableRecord record, std::uint64_t fileSize
 
 // The face's table records that FreeType keeps, sorted by tag.
 Result<std::vector<TableRecord>> readTableRecords(Bytes collection, std::uint32_t offsetTable) {
-  const std::optional<std::uint16_t> count = readU16(collection, std::uint64_t{offsetTable} + 4);
+  const std::optional<std::uint16_t> count =
+      sfnt::readU16(collection, std::uint64_t{offsetTable} + 4);
   const std::uint64_t first = std::uint64_t{offsetTable} + kOffsetTableSize;
   if (!count || first > collection.size() || *count * kTableRecordSize > collection.size() - first)
     return fail("the table directory lies past the end of the file");
@@ -114,9 +116,9 @@ Result<std::vector<TableRecord>> readTableRecords(Bytes collection, std::uint32_
   records.reserve(*count);
   for (std::uint64_t at = first; at < first + *count * kTableRecordSize; at += kTableRecordSize) {
     // Inside the directory, checked above.
-    const TableRecord listed{readU32(collection, at).value_or(0),
-                             readU32(collection, at + 8).value_or(0),
-                             readU32(collection, at + 12).value_or(0)};
+    const TableRecord listed{sfnt::readU32(collection, at).value_or(0),
+                             sfnt::readU32(collection, at + 8).value_or(0),
+                             sfnt::readU32(collection, at + 12).value_or(0)};
     const std::optional<TableRecord> kept = keptRecord(listed, collection.size());
     if (!kept) continue;
     const bool seen = std::ranges::find(records, kept->tag, &TableRecord::tag) != records.end();
@@ -182,7 +184,7 @@ Result<MemberCut> cutCollectionMember(Bytes collection, std::uint32_t index) {
   cut.own.assign(zerosAt + 3, '\0');
   cut.pieces.reserve(2 * count + 3);
   cut.pieces.push_back({0, static_cast<std::uint32_t>(directorySize), false});
-  writeOffsetTable(cut.own, readU32(collection, *offsetTable).value_or(0), count);
+  writeOffsetTable(cut.own, sfnt::readU32(collection, *offsetTable).value_or(0), count);
 
   // The whole font's sum is the directory's words and every table's checksum, since each
   // table starts on a word and is padded to whole words.
@@ -194,7 +196,8 @@ Result<MemberCut> cutCollectionMember(Bytes collection, std::uint32_t index) {
     std::uint32_t checksum = wordSum(collection, record.offset, record.length);
     if (record.tag == kHeadTag) {
       // Summed with its adjustment as zero, and sent with the one worked out below.
-      checksum -= readU32(collection, std::uint64_t{record.offset} + kAdjustmentAt).value_or(0);
+      checksum -=
+          sfnt::readU32(collection, std::uint64_t{record.offset} + kAdjustmentAt).value_or(0);
       hasHead = true;
       cut.pieces.push_back({record.offset, static_cast<std::uint32_t>(kAdjustmentAt), true});
       cut.pieces.push_back({adjustmentAt, 4, false});

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "fontset/collection_header.h"
 #include "fontset/face_metadata.h"
+#include "sfnt/layout.h"
 
 namespace vlet::fontset {
 namespace {
@@ -49,7 +49,7 @@ bool hasTable(const FaceDirectory& directory, std::uint32_t tag) {
 // unitsPerEm in the range the OpenType font file format allows.
 bool unitsPerEmFit(Bytes font, const TableRecord& head) {
   const std::uint16_t unitsPerEm =
-      readU16(font, std::uint64_t{head.offset} + kUnitsPerEmAt).value_or(0);
+      sfnt::readU16(font, std::uint64_t{head.offset} + kUnitsPerEmAt).value_or(0);
   return unitsPerEm >= kMinUnitsPerEm && unitsPerEm <= kMaxUnitsPerEm;
 }
 
@@ -111,9 +111,9 @@ void putU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 }  // namespace
 
 std::optional<FaceDirectory> readFaceDirectory(Bytes font, std::uint32_t offsetTable) {
-  const std::optional<std::uint32_t> version = readU32(font, offsetTable);
+  const std::optional<std::uint32_t> version = sfnt::readU32(font, offsetTable);
   const std::optional<std::uint16_t> count =
-      readU16(font, std::uint64_t{offsetTable} + kTableCountAt);
+      sfnt::readU16(font, std::uint64_t{offsetTable} + kTableCountAt);
   if (!version || !count || std::uint64_t{offsetTable} + kOffsetTableSize > font.size()) {
     return std::nullopt;
   }
@@ -125,8 +125,8 @@ std::optional<FaceDirectory> readFaceDirectory(Bytes font, std::uint32_t offsetT
   const std::uint64_t size = font.size();
   for (std::uint64_t i = 0; i < std::min<std::uint64_t>(*count, fitting); ++i) {
     const std::uint64_t at = records + i * kTableRecordSize;
-    TableRecord table{*readU32(font, at), *readU32(font, at + 4), *readU32(font, at + 8),
-                      *readU32(font, at + 12)};
+    TableRecord table{*sfnt::readU32(font, at), *sfnt::readU32(font, at + 4),
+                      *sfnt::readU32(font, at + 8), *sfnt::readU32(font, at + 12)};
     if (table.offset > size) {
       directory.damaged = true;
       continue;
@@ -151,11 +151,11 @@ bool faceOpens(Bytes font, std::uint32_t offsetTable) {
 
 std::optional<std::uint32_t> offsetTableOfFace(Bytes font, std::int32_t index) {
   if (index < 0) return std::nullopt;
-  if (!isCollection(font)) {
+  if (!sfnt::isCollection(font)) {
     if (index != 0) return std::nullopt;
     return 0;
   }
-  return offsetTableOf(font, static_cast<std::uint32_t>(index));
+  return sfnt::offsetTableOf(font, static_cast<std::uint32_t>(index));
 }
 
 std::vector<std::uint8_t> repairedFont(Bytes font, std::uint32_t offsetTable,

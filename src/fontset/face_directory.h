@@ -8,9 +8,11 @@
 #include <optional>
 #include <vector>
 
-#include "fontset/big_endian.h"
+#include "sfnt/big_endian.h"
 
 namespace vlet::fontset {
+
+using sfnt::Bytes;
 
 struct TableRecord {
   std::uint32_t tag;

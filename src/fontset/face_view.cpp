@@ -16,8 +16,8 @@ void putU32(std::uint8_t* at, std::uint32_t value) {
 
 FaceView::FaceView(Bytes collection, std::uint32_t tableOffset) : collection_(collection) {
   std::copy_n(collection_.begin(), std::min(kHeaderSize, collection_.size()), header_.begin());
-  putU32(&header_[kCollectionFaceCountAt], 1);
-  putU32(&header_[kCollectionOffsetTablesAt], tableOffset);
+  putU32(&header_[sfnt::kCollectionFaceCountAt], 1);
+  putU32(&header_[sfnt::kCollectionOffsetTablesAt], tableOffset);
   stream_.size = collection_.size();
   stream_.descriptor.pointer = this;
   stream_.read = &FaceView::read;

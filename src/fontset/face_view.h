@@ -16,10 +16,12 @@
 #include <array>
 #include <cstdint>
 
-#include "fontset/big_endian.h"
-#include "fontset/collection_header.h"
+#include "sfnt/big_endian.h"
+#include "sfnt/layout.h"
 
 namespace vlet::fontset {
+
+using sfnt::Bytes;
 
 class FaceView {
  public:

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "fontset/big_endian.h"
-#include "fontset/collection_header.h"
 #include "fontset/testing/generated_collections.h"
+#include "sfnt/big_endian.h"
+#include "sfnt/layout.h"
 
 namespace vlet::fontset {
 namespace {
@@ -17,8 +17,8 @@ void putU32(std::string& font, std::size_t at, std::uint32_t value) {
 }
 
 std::uint32_t offsetTableOfTestFace(const std::string& font, std::uint32_t face) {
-  if (!isCollection(bytesOf(font))) return 0;
-  return offsetTableOf(bytesOf(font), face).value_or(0);
+  if (!sfnt::isCollection(bytesOf(font))) return 0;
+  return sfnt::offsetTableOf(bytesOf(font), face).value_or(0);
 }
 
 struct Record {
@@ -30,12 +30,13 @@ struct Record {
 
 std::vector<Record> recordsOf(const std::string& font, std::uint32_t offsetTable) {
   const Bytes bytes = bytesOf(font);
-  const std::uint16_t count = readU16(bytes, offsetTable + 4).value_or(0);
+  const std::uint16_t count = sfnt::readU16(bytes, offsetTable + 4).value_or(0);
   std::vector<Record> records;
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::size_t at = offsetTable + 12 + 16 * i;
     if (at + 16 > font.size()) break;
-    records.push_back({font.substr(at, 4), at, *readU32(bytes, at + 8), *readU32(bytes, at + 12)});
+    records.push_back(
+        {font.substr(at, 4), at, *sfnt::readU32(bytes, at + 8), *sfnt::readU32(bytes, at + 12)});
   }
   return records;
 }

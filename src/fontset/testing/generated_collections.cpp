@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "fontset/collection_header.h"
+#include "sfnt/layout.h"
 
 namespace vlet::fontset {
 namespace {
@@ -23,16 +23,17 @@ void putU32(std::string& out, std::size_t at, std::uint32_t value) {
 // single font's at 0.
 std::vector<std::uint32_t> offsetTablesOf(const std::string& source) {
   const Bytes bytes = bytesOf(source);
-  if (!isCollection(bytes)) return {0};
+  if (!sfnt::isCollection(bytes)) return {0};
   std::vector<std::uint32_t> tables;
-  for (std::uint32_t face = 0; face < readU32(bytes, kCollectionFaceCountAt).value_or(0); ++face) {
-    tables.push_back(offsetTableOf(bytes, face).value_or(0));
+  for (std::uint32_t face = 0;
+       face < sfnt::readU32(bytes, sfnt::kCollectionFaceCountAt).value_or(0); ++face) {
+    tables.push_back(sfnt::offsetTableOf(bytes, face).value_or(0));
   }
   return tables;
 }
 
 std::uint32_t offsetTableSize(const std::string& source, std::uint32_t at) {
-  return 12 + 16 * std::uint32_t{readU16(bytesOf(source), at + 4).value_or(0)};
+  return 12 + 16 * std::uint32_t{sfnt::readU16(bytesOf(source), at + 4).value_or(0)};
 }
 
 }  // namespace
@@ -57,7 +58,7 @@ std::string collectionOf(const std::string& source, const std::vector<std::uint3
   std::string moved = source;
   for (std::uint32_t at : sourceTables) {
     for (std::uint32_t entry = at + 12; entry < at + offsetTableSize(source, at); entry += 16) {
-      putU32(moved, entry + 8, readU32(bytesOf(source), entry + 8).value_or(0) + sourceAt);
+      putU32(moved, entry + 8, sfnt::readU32(bytesOf(source), entry + 8).value_or(0) + sourceAt);
     }
   }
   std::string header = "ttcf";

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "fontset/big_endian.h"
+#include "sfnt/big_endian.h"
 
 namespace vlet::fontset {
+
+using sfnt::Bytes;
 
 Bytes bytesOf(const std::string& text);
 
