@@ -46,7 +46,7 @@ bool opensByOurRule(Bytes font, std::int32_t index) {
 }
 
 bool readsFacesThroughViews(Bytes collection) {
-  return sfnt::readU32(collection, sfnt::kCollectionFaceCountAt).value_or(0) > kMaxFacesOpenedWhole;
+  return sfnt::collectionFaceCount(collection).value_or(0) > kMaxFacesOpenedWhole;
 }
 
 // Face index of font; a later face of a collection through a view when the collection lists

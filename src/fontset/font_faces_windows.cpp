@@ -152,17 +152,16 @@ class DirectWriteFont {
 std::int32_t claimedFaceCount(Bytes font) {
   if (!sfnt::isCollection(font)) return 1;
   if (!sfnt::collectionHeaderFits(font)) return 0;
-  return static_cast<std::int32_t>(
-      std::min<std::uint32_t>(sfnt::readU32(font, sfnt::kCollectionFaceCountAt).value_or(0),
-                              std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(std::min<std::uint32_t>(
+      sfnt::collectionFaceCount(font).value_or(0), std::numeric_limits<std::int32_t>::max()));
 }
 
 // Whether DirectWrite must be shown a repaired copy to read the face as faceOpens does: it
 // takes neither a table that lies past the end of the file (under Wine it reads through a null
 // pointer for it, as it makes the face) nor a TrueType version other than 0x00010000.
 bool needsRepair(const FaceDirectory& directory) {
-  return directory.damaged ||
-         (directory.sfntVersion != 0x00010000 && directory.sfntVersion != sfntTag("OTTO"));
+  return directory.damaged || (directory.sfntVersion != sfnt::kTrueTypeVersion &&
+                               directory.sfntVersion != sfnt::kCffVersion);
 }
 
 // Face index of font, read through file (DirectWrite over font) or, when the face needs it,
