@@ -12,7 +12,7 @@ namespace vlet::fontset {
 
 using sfnt::Bytes;
 
-Bytes bytesOf(const std::string& text);
+using sfnt::bytesOf;
 
 // A pick that names no face of the source: the face's offset lies past the end of the file.
 inline constexpr std::uint32_t kPastTheEnd = 0xFFFFFFFF;
