@@ -18,17 +18,18 @@
 #include <vector>
 
 #include "base/file.h"
-#include "fontset/big_endian.h"
-#include "fontset/collection_header.h"
 #include "fontset/face_directory.h"
 #include "fontset/face_metadata.h"
 #include "fontset/fontset_owners.h"
+#include "sfnt/big_endian.h"
+#include "sfnt/layout.h"
 
 namespace {
 
-using vlet::fontset::Bytes;
-using vlet::fontset::readU16;
-using vlet::fontset::readU32;
+namespace sfnt = vlet::sfnt;
+using sfnt::Bytes;
+using sfnt::readU16;
+using sfnt::readU32;
 using vlet::fontset::sfntTag;
 
 std::string describe(std::int32_t index, const char* postScript, const char* family,
@@ -64,13 +65,13 @@ bool opensWithoutFreeType(Bytes font, std::uint32_t directory) {
 std::string withoutFreeType(const std::string& text) {
   const Bytes font(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   std::vector<std::uint32_t> directories{0};
-  if (vlet::fontset::isCollection(font)) {
-    if (!vlet::fontset::collectionHeaderFits(font)) return "";
+  if (vlet::sfnt::isCollection(font)) {
+    if (!vlet::sfnt::collectionHeaderFits(font)) return "";
     directories.clear();
     const std::uint32_t count = std::min<std::uint32_t>(
-        readU32(font, vlet::fontset::kCollectionFaceCountAt).value_or(0), 0x10000);
+        sfnt::readU32(font, vlet::sfnt::kCollectionFaceCountAt).value_or(0), 0x10000);
     for (std::uint32_t i = 0; i < count; ++i)
-      directories.push_back(vlet::fontset::offsetTableOf(font, i).value_or(0xFFFFFFFF));
+      directories.push_back(vlet::sfnt::offsetTableOf(font, i).value_or(0xFFFFFFFF));
   }
   std::string faces;
   for (std::size_t i = 0; i < directories.size(); ++i) {

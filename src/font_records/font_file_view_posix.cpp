@@ -7,21 +7,21 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "base/file_view.h"
 #include "font_records/font_file_view.h"
-#include "fontset/big_endian.h"
-#include "fontset/collection_header.h"
-#include "fontset/face_metadata.h"
+#include "sfnt/big_endian.h"
+#include "sfnt/layout.h"
 
 namespace vlet::records {
 namespace {
 
-using fontset::Bytes;
-using fontset::readU16;
-using fontset::readU32;
-using fontset::sfntTag;
+using sfnt::Bytes;
+using sfnt::readU16;
+using sfnt::readU32;
+using sfnt::sfntTag;
 
 // Tables that FreeType only locates when it opens a face from memory: outlines, metrics,
 // hinting programs and layout, read when glyphs are loaded, hinted or shaped, and signatures,
@@ -54,15 +54,9 @@ constexpr std::uint64_t kReadPast = 512;
 constexpr std::uint64_t kJoinGap = 8192;
 // FreeType opens no face of a collection past index 0xFFFF.
 constexpr std::uint32_t kMaxFaces = 0x10000;
-// The size of an offset table and of one table record.
-constexpr std::uint64_t kOffsetTableSize = 12;
-constexpr std::uint64_t kTableRecordSize = 16;
-// A version 2 collection header has a signature's tag, length and offset after its list.
-constexpr std::uint64_t kCollectionSignatureFields = 12;
-
 bool beginsAsSfnt(std::uint32_t tag) {
-  return tag == 0x00010000 || tag == sfntTag("true") || tag == sfntTag("OTTO") ||
-         tag == sfntTag("ttcf");
+  return tag == sfnt::kTrueTypeVersion || tag == sfnt::kAppleTrueTypeVersion ||
+         tag == sfnt::kCffVersion || tag == sfnt::kCollectionTag;
 }
 
 struct Part {
@@ -145,17 +139,16 @@ class PartReader {
 // collection, each offset once.
 Result<std::vector<std::uint64_t>> readFaceDirectories(PartReader& reader) {
   Bytes font = reader.bytes();
-  if (readU32(font, 0) != sfntTag("ttcf")) return std::vector<std::uint64_t>{0};
-  const std::uint64_t faces =
-      std::min(readU32(font, fontset::kCollectionFaceCountAt).value_or(0), kMaxFaces);
-  const std::uint64_t listEnd = fontset::kCollectionOffsetTablesAt + faces * 4;
-  if (auto read =
-          reader.read({{fontset::kCollectionOffsetTablesAt, listEnd + kCollectionSignatureFields}});
+  if (!sfnt::isCollection(font)) return std::vector<std::uint64_t>{0};
+  const std::uint64_t faces = std::min(sfnt::collectionFaceCount(font).value_or(0), kMaxFaces);
+  const std::uint64_t listEnd = sfnt::collectionHeaderSize(faces);
+  if (auto read = reader.read(
+          {{sfnt::kCollectionOffsetTablesAt, listEnd + sfnt::kCollectionSignatureFieldsSize}});
       !read)
     return std::unexpected(read.error());
   std::vector<std::uint64_t> directories;
-  for (std::uint64_t at = fontset::kCollectionOffsetTablesAt; at < listEnd; at += 4) {
-    if (auto offset = readU32(font, at)) directories.push_back(*offset);
+  for (std::uint32_t face = 0; face < faces; ++face) {
+    if (auto offset = sfnt::offsetTableOf(font, face)) directories.push_back(*offset);
   }
   std::ranges::sort(directories);
   directories.erase(std::unique(directories.begin(), directories.end()), directories.end());
@@ -169,12 +162,12 @@ Result<void> readPartsFreeTypeOpens(const File& file, std::span<std::byte> layou
   const std::uint64_t size = layout.size();
   if (auto read = reader.read({{0, kFirstRead}}); !read) return read;
   Bytes font = reader.bytes();
-  if (!beginsAsSfnt(readU32(font, 0).value_or(0))) return reader.read({{0, size}});
+  if (!beginsAsSfnt(sfnt::readU32(font, 0).value_or(0))) return reader.read({{0, size}});
 
   auto directories = readFaceDirectories(reader);
   if (!directories) return std::unexpected(directories.error());
   std::vector<Part> parts;
-  for (std::uint64_t at : *directories) parts.push_back({at, at + kOffsetTableSize});
+  for (std::uint64_t at : *directories) parts.push_back({at, at + sfnt::kOffsetTableSize});
   if (auto read = reader.read(parts); !read) return read;
 
   // Directories of a hostile collection may overlap and claim far more records than the file
@@ -183,29 +176,27 @@ Result<void> readPartsFreeTypeOpens(const File& file, std::span<std::byte> layou
   std::uint64_t records = 0;
   parts.clear();
   for (std::uint64_t at : *directories) {
-    const std::uint64_t count = readU16(font, at + 4).value_or(0);
-    const std::uint64_t first = at + kOffsetTableSize;
-    const std::uint64_t end = std::min(first + count * kTableRecordSize, size);
-    if (end > first) records += (end - first) / kTableRecordSize;
+    const std::uint64_t count = sfnt::readU16(font, at + sfnt::kTableCountAt).value_or(0);
+    const std::uint64_t first = sfnt::tableRecordAt(at, 0);
+    const std::uint64_t end = std::min(sfnt::tableRecordAt(at, count), size);
+    if (end > first) records += (end - first) / sfnt::kTableRecordSize;
     parts.push_back({first, end});
   }
-  if (records * kTableRecordSize > size) return reader.read({{0, size}});
+  if (records * sfnt::kTableRecordSize > size) return reader.read({{0, size}});
   if (auto read = reader.read(parts); !read) return read;
 
   parts.clear();
   for (std::uint64_t at : *directories) {
-    const std::uint64_t count = readU16(font, at + 4).value_or(0);
+    const std::uint64_t count = sfnt::readU16(font, at + sfnt::kTableCountAt).value_or(0);
     for (std::uint64_t i = 0; i < count; ++i) {
-      const std::uint64_t record = at + kOffsetTableSize + i * kTableRecordSize;
-      const auto tag = readU32(font, record);
-      const auto offset = readU32(font, record + 8);
-      const auto length = readU32(font, record + 12);
-      if (!tag || !offset || !length) break;
-      if (std::ranges::find(kTablesFollowedAnywhere, *tag) != kTablesFollowedAnywhere.end())
+      const std::optional<sfnt::TableRecord> record = sfnt::readTableRecord(font, at, i);
+      if (!record) break;
+      const std::uint32_t tag = record->tag;
+      if (std::ranges::find(kTablesFollowedAnywhere, tag) != kTablesFollowedAnywhere.end())
         return reader.read({{0, size}});
-      if (std::ranges::find(kTablesLeftUnread, *tag) != kTablesLeftUnread.end()) continue;
-      const std::uint64_t read = *tag == kPostTag ? kPostHeaderSize : *length;
-      parts.push_back({*offset, *offset + read + kReadPast});
+      if (std::ranges::find(kTablesLeftUnread, tag) != kTablesLeftUnread.end()) continue;
+      const std::uint64_t read = tag == kPostTag ? kPostHeaderSize : record->length;
+      parts.push_back({record->offset, std::uint64_t{record->offset} + read + kReadPast});
     }
   }
   return reader.read(std::move(parts));

@@ -25,7 +25,7 @@ bool isPrintableAscii(std::uint8_t byte) { return byte >= 0x21 && byte <= 0x7E; 
 std::optional<std::string> cffFontName(Bytes cff) {
   if (cff.size() <= kHeaderSizeAt || cff[0] != kCffMajorVersion) return std::nullopt;
   std::size_t index = cff[kHeaderSizeAt];
-  auto count = readU16(cff, index);
+  auto count = sfnt::readU16(cff, index);
   if (!count || *count == 0 || index + 2 >= cff.size()) return std::nullopt;
   std::size_t offSize = cff[index + 2];
   if (offSize < 1 || offSize > 4) return std::nullopt;

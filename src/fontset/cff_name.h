@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "fontset/big_endian.h"
+#include "sfnt/big_endian.h"
 
 namespace vlet::fontset {
+
+using sfnt::Bytes;
 
 // The first entry of the CFF Name INDEX (Adobe Technical Note #5176), or nothing when the
 // table is damaged, holds no font, or the name is not printable ASCII (a deleted entry starts

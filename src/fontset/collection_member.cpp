@@ -5,87 +5,40 @@
 #include "fontset/collection_member.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <limits>
-#include <tuple>
 #include <vector>
 
-#include "fontset/collection_header.h"
-#include "fontset/face_metadata.h"
+#include "sfnt/layout.h"
 
 namespace vlet::fontset {
 namespace {
 
-constexpr std::uint32_t kTrueTypeVersion = 0x00010000;
-constexpr std::uint32_t kAppleTrueTypeVersion = 0x74727565;  // 'true'
-constexpr std::uint32_t kCffVersion = 0x4F54544F;            // 'OTTO'
-constexpr std::uint32_t kHeadTag = sfntTag("head");
-constexpr std::uint32_t kHmtxTag = sfntTag("hmtx");
-constexpr std::uint32_t kVmtxTag = sfntTag("vmtx");
+using sfnt::TableRecord;
 
-// sfntVersion, numTables, searchRange, entrySelector, rangeShift.
-constexpr std::uint64_t kOffsetTableSize = 12;
-// tag, checksum, offset, length.
-constexpr std::uint64_t kTableRecordSize = 16;
-constexpr std::uint64_t kMostTables = 0xFFFF / kTableRecordSize;
-// head.checkSumAdjustment, and the number the whole font must sum to with it in place.
-constexpr std::uint64_t kAdjustmentAt = 8;
-constexpr std::uint64_t kLeastHeadSize = kAdjustmentAt + 4;
-constexpr std::uint32_t kWholeFontSum = 0xB1B0AFBA;
-
-struct TableRecord {
-  std::uint32_t tag = 0;
-  std::uint32_t offset = 0;
-  std::uint32_t length = 0;
-};
-
-std::uint64_t paddedLength(std::uint32_t length) { return (std::uint64_t{length} + 3) & ~3ull; }
-
-// The sum of the big-endian 32-bit words of `length` bytes from `at`, the last word completed
-// with zeros: a table's checksum over its padded bytes.
-std::uint32_t wordSum(Bytes bytes, std::uint64_t at, std::uint64_t length) {
-  std::uint32_t sum = 0;
-  const std::uint8_t* data = bytes.data() + at;
-  const std::uint64_t whole = length & ~3ull;
-  for (std::uint64_t i = 0; i < whole; i += 4) {
-    sum += static_cast<std::uint32_t>(data[i]) << 24 |
-           static_cast<std::uint32_t>(data[i + 1]) << 16 |
-           static_cast<std::uint32_t>(data[i + 2]) << 8 | data[i + 3];
-  }
-  std::uint32_t last = 0;
-  for (std::uint64_t i = whole; i < length; ++i)
-    last |= std::uint32_t{data[i]} << (24 - 8 * (i - whole));
-  return sum + last;
-}
-
-void putU16(std::string& out, std::uint64_t at, std::uint16_t value) {
-  out[at] = static_cast<char>(value >> 8);
-  out[at + 1] = static_cast<char>(value);
-}
-
-void putU32(std::string& out, std::uint64_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>(value >> (24 - 8 * i));
-}
+constexpr std::uint32_t kHmtxTag = sfnt::sfntTag("hmtx");
+constexpr std::uint32_t kVmtxTag = sfnt::sfntTag("vmtx");
+// A head table must hold its checkSumAdjustment.
+constexpr std::uint64_t kLeastHeadSize = sfnt::kCheckSumAdjustmentAt + 4;
 
 Result<std::uint32_t> offsetTableOfMember(Bytes collection, std::uint32_t index) {
-  if (!isCollection(collection)) return fail("not a collection");
-  const std::optional<std::uint32_t> count = readU32(collection, kCollectionFaceCountAt);
+  if (!sfnt::isCollection(collection)) return fail("not a collection");
+  const std::optional<std::uint32_t> count = sfnt::collectionFaceCount(collection);
   if (!count) return fail("the collection's header lies past the end of the file");
   if (index >= *count) {
     return fail("face " + std::to_string(index) + " is not in the collection (" +
                 std::to_string(*count) + " faces)");
   }
-  const std::optional<std::uint32_t> at = offsetTableOf(collection, index);
+  const std::optional<std::uint32_t> at = sfnt::offsetTableOf(collection, index);
   if (!at) return fail("the collection's header lies past the end of the file");
   return *at;
 }
 
 Result<Outlines> outlinesOf(Bytes collection, std::uint32_t offsetTable) {
-  const std::optional<std::uint32_t> version = readU32(collection, offsetTable);
+  const std::optional<std::uint32_t> version = sfnt::readSfntVersion(collection, offsetTable);
   if (!version) return fail("the table directory lies past the end of the file");
-  if (*version == kCffVersion) return Outlines::kCff;
-  if (*version == kTrueTypeVersion || *version == kAppleTrueTypeVersion) return Outlines::kTrueType;
+  if (*version == sfnt::kCffVersion) return Outlines::kCff;
+  if (*version == sfnt::kTrueTypeVersion || *version == sfnt::kAppleTrueTypeVersion)
+    return Outlines::kTrueType;
   return fail("the face is not a TrueType or CFF font");
 }
 
@@ -103,20 +56,18 @@ std::optional<TableRecord> keptRecord(TableRecord record, std::uint64_t fileSize
 
 // The face's table records that FreeType keeps, sorted by tag.
 Result<std::vector<TableRecord>> readTableRecords(Bytes collection, std::uint32_t offsetTable) {
-  const std::optional<std::uint16_t> count = readU16(collection, std::uint64_t{offsetTable} + 4);
-  const std::uint64_t first = std::uint64_t{offsetTable} + kOffsetTableSize;
-  if (!count || first > collection.size() || *count * kTableRecordSize > collection.size() - first)
+  const std::optional<sfnt::OffsetTable> table = sfnt::readOffsetTable(collection, offsetTable);
+  if (!table || sfnt::recordsInside(collection, offsetTable, table->tableCount) < table->tableCount)
     return fail("the table directory lies past the end of the file");
-  // searchRange, a 16-bit number of bytes, cannot describe a longer directory.
-  if (*count > kMostTables) return fail("the face lists more tables than a font file can hold");
+  if (table->tableCount > sfnt::kMostTableRecords)
+    return fail("the face lists more tables than a font file can hold");
 
   std::vector<TableRecord> records;
-  records.reserve(*count);
-  for (std::uint64_t at = first; at < first + *count * kTableRecordSize; at += kTableRecordSize) {
+  records.reserve(table->tableCount);
+  for (std::uint64_t i = 0; i < table->tableCount; ++i) {
     // Inside the directory, checked above.
-    const TableRecord listed{readU32(collection, at).value_or(0),
-                             readU32(collection, at + 8).value_or(0),
-                             readU32(collection, at + 12).value_or(0)};
+    const TableRecord listed =
+        sfnt::readTableRecord(collection, offsetTable, i).value_or(TableRecord{});
     const std::optional<TableRecord> kept = keptRecord(listed, collection.size());
     if (!kept) continue;
     const bool seen = std::ranges::find(records, kept->tag, &TableRecord::tag) != records.end();
@@ -132,25 +83,12 @@ Result<std::vector<TableRecord>> readTableRecords(Bytes collection, std::uint32_
 Result<void> checkClaims(const std::vector<TableRecord>& records, std::uint64_t fileSize) {
   std::uint64_t claimed = 0;
   for (const TableRecord& record : records) {
-    if (record.tag == kHeadTag && record.length < kLeastHeadSize)
+    if (record.tag == sfnt::kHeadTag && record.length < kLeastHeadSize)
       return fail("table 'head' is too short");
     claimed += record.length;
   }
   if (claimed > fileSize) return fail("the face's tables claim more bytes than the file holds");
   return {};
-}
-
-// The offset table, with the binary search fields for `count` tables: the largest power of two
-// not above the count, in records.
-void writeOffsetTable(std::string& own, std::uint32_t version, std::uint64_t count) {
-  const auto tables = static_cast<std::uint16_t>(count);
-  const auto searchEntries = static_cast<std::uint16_t>(std::bit_floor(tables));
-  const auto entrySelector = static_cast<std::uint16_t>(std::bit_width(tables) - 1);
-  putU32(own, 0, version);
-  putU16(own, 4, tables);
-  putU16(own, 6, static_cast<std::uint16_t>(searchEntries * kTableRecordSize));
-  putU16(own, 8, entrySelector);
-  putU16(own, 10, static_cast<std::uint16_t>((tables - searchEntries) * kTableRecordSize));
 }
 
 }  // namespace
@@ -166,9 +104,9 @@ Result<MemberCut> cutCollectionMember(Bytes collection, std::uint32_t index) {
     return std::unexpected(claims.error());
 
   const std::uint64_t count = records->size();
-  const std::uint64_t directorySize = kOffsetTableSize + count * kTableRecordSize;
+  const std::uint64_t directorySize = sfnt::tableRecordAt(0, count);
   std::uint64_t size = directorySize;
-  for (const TableRecord& record : *records) size += paddedLength(record.length);
+  for (const TableRecord& record : *records) size += sfnt::paddedLength(record.length);
   // Table offsets are 32-bit numbers.
   if (size > std::numeric_limits<std::uint32_t>::max())
     return fail("the face is too large for one font file");
@@ -182,42 +120,45 @@ Result<MemberCut> cutCollectionMember(Bytes collection, std::uint32_t index) {
   cut.own.assign(zerosAt + 3, '\0');
   cut.pieces.reserve(2 * count + 3);
   cut.pieces.push_back({0, static_cast<std::uint32_t>(directorySize), false});
-  writeOffsetTable(cut.own, readU32(collection, *offsetTable).value_or(0), count);
+  const std::span<std::uint8_t> own = sfnt::writableBytesOf(cut.own);
+  sfnt::writeOffsetTable(own, {sfnt::readSfntVersion(collection, *offsetTable).value_or(0),
+                               static_cast<std::uint16_t>(count)});
 
   // The whole font's sum is the directory's words and every table's checksum, since each
   // table starts on a word and is padded to whole words.
   std::uint32_t fontSum = 0;
   std::uint64_t at = directorySize;
-  std::uint64_t recordAt = kOffsetTableSize;
+  std::uint64_t recordIndex = 0;
   bool hasHead = false;
   for (const TableRecord& record : *records) {
-    std::uint32_t checksum = wordSum(collection, record.offset, record.length);
-    if (record.tag == kHeadTag) {
+    // Inside the file: keptRecord cut it to the file.
+    std::uint32_t checksum = sfnt::tableChecksum(collection.subspan(record.offset, record.length));
+    if (record.tag == sfnt::kHeadTag) {
       // Summed with its adjustment as zero, and sent with the one worked out below.
-      checksum -= readU32(collection, std::uint64_t{record.offset} + kAdjustmentAt).value_or(0);
+      const std::uint64_t adjustment = std::uint64_t{record.offset} + sfnt::kCheckSumAdjustmentAt;
+      checksum -= sfnt::readU32(collection, adjustment).value_or(0);
       hasHead = true;
-      cut.pieces.push_back({record.offset, static_cast<std::uint32_t>(kAdjustmentAt), true});
+      cut.pieces.push_back(
+          {record.offset, static_cast<std::uint32_t>(sfnt::kCheckSumAdjustmentAt), true});
       cut.pieces.push_back({adjustmentAt, 4, false});
       cut.pieces.push_back({record.offset + kLeastHeadSize,
                             static_cast<std::uint32_t>(record.length - kLeastHeadSize), true});
     } else if (record.length > 0) {
       cut.pieces.push_back({record.offset, record.length, true});
     }
-    const auto padding = static_cast<std::uint32_t>(paddedLength(record.length) - record.length);
+    const auto padding =
+        static_cast<std::uint32_t>(sfnt::paddedLength(record.length) - record.length);
     if (padding > 0) cut.pieces.push_back({zerosAt, padding, false});
 
-    putU32(cut.own, recordAt, record.tag);
-    putU32(cut.own, recordAt + 4, checksum);
-    putU32(cut.own, recordAt + 8, static_cast<std::uint32_t>(at));
-    putU32(cut.own, recordAt + 12, record.length);
+    sfnt::writeTableRecord(own.subspan(sfnt::tableRecordAt(0, recordIndex)),
+                           {record.tag, checksum, static_cast<std::uint32_t>(at), record.length});
     fontSum += checksum;
-    at += paddedLength(record.length);
-    recordAt += kTableRecordSize;
+    at += sfnt::paddedLength(record.length);
+    ++recordIndex;
   }
   if (hasHead) {
-    fontSum += wordSum({reinterpret_cast<const std::uint8_t*>(cut.own.data()), directorySize}, 0,
-                       directorySize);
-    putU32(cut.own, adjustmentAt, kWholeFontSum - fontSum);
+    fontSum += sfnt::tableChecksum(own.first(directorySize));
+    sfnt::writeU32(own.subspan(adjustmentAt), sfnt::kWholeFontSum - fontSum);
   }
   return cut;
 }

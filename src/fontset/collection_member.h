@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "base/error.h"
-#include "fontset/big_endian.h"
+#include "sfnt/big_endian.h"
 
 namespace vlet::fontset {
+
+using sfnt::Bytes;
 
 enum class Outlines {
   kTrueType,  // sfntVersion 0x00010000 or 'true': a .ttf

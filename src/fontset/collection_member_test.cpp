@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "fontset/collection_header.h"
 #include "fontset/face_metadata.h"
 #include "fontset/fontset.h"
 #include "fontset/fontset_owners.h"
 #include "fontset/testing/generated_collections.h"
 #include "fontset/testing/test_fonts.h"
+#include "sfnt/layout.h"
 
 namespace vlet::fontset {
 namespace {
@@ -44,7 +44,7 @@ std::int32_t faceCount(const std::string& bytes) {
 }
 
 std::uint32_t u32At(const std::string& bytes, std::uint64_t at) {
-  return readU32(bytesOf(bytes), at).value_or(0);
+  return sfnt::readU32(bytesOf(bytes), at).value_or(0);
 }
 
 void putU32(std::string& bytes, std::uint64_t at, std::uint32_t value) {
@@ -72,7 +72,7 @@ struct Table {
 std::vector<std::pair<std::uint32_t, Table>> directoryOf(const std::string& font,
                                                          std::uint64_t at) {
   std::vector<std::pair<std::uint32_t, Table>> tables;
-  const std::uint16_t count = readU16(bytesOf(font), at + 4).value_or(0);
+  const std::uint16_t count = sfnt::readU16(bytesOf(font), at + 4).value_or(0);
   for (std::uint64_t record = at + 12; record < at + 12 + 16u * count; record += 16) {
     tables.push_back(
         {u32At(font, record),
@@ -90,16 +90,17 @@ constexpr std::uint32_t kHead = 0x68656164;
 void expectWellFormedCopy(const std::string& font, const std::string& collection,
                           std::uint32_t index) {
   const auto tables = directoryOf(font, 0);
-  const auto sourceTables = directoryOf(collection, *offsetTableOf(bytesOf(collection), index));
+  const auto sourceTables =
+      directoryOf(collection, *sfnt::offsetTableOf(bytesOf(collection), index));
   std::map<std::uint32_t, Table> source(sourceTables.begin(), sourceTables.end());
   ASSERT_EQ(tables.size(), source.size());
 
   const auto count = static_cast<std::uint32_t>(tables.size());
   std::uint32_t entries = 1;
   while (entries * 2 <= count) entries *= 2;
-  EXPECT_EQ(readU16(bytesOf(font), 6), entries * 16);
-  EXPECT_EQ(readU16(bytesOf(font), 8), std::bit_width(entries) - 1);
-  EXPECT_EQ(readU16(bytesOf(font), 10), count * 16 - entries * 16);
+  EXPECT_EQ(sfnt::readU16(bytesOf(font), 6), entries * 16);
+  EXPECT_EQ(sfnt::readU16(bytesOf(font), 8), std::bit_width(entries) - 1);
+  EXPECT_EQ(sfnt::readU16(bytesOf(font), 10), count * 16 - entries * 16);
 
   for (std::size_t i = 0; i < tables.size(); ++i) {
     const auto& [tag, table] = tables[i];
@@ -157,7 +158,7 @@ TEST(CollectionMember, EveryReadableMemberStandsAloneAsTheSameFace) {
       }
       ASSERT_TRUE(member) << member.error().text;
       EXPECT_EQ(member->outlines, c.outlines);
-      EXPECT_FALSE(isCollection(bytesOf(member->bytes)));
+      EXPECT_FALSE(sfnt::isCollection(bytesOf(member->bytes)));
       EXPECT_EQ(faceCount(member->bytes), 1);
       EXPECT_EQ(readFace(member->bytes, 0), inside);
       expectWellFormedCopy(member->bytes, c.collection, index);
@@ -199,13 +200,13 @@ TEST(CollectionMember, DamagedCollectionsFailWithTheirCause) {
        "the collection's header lies past the end of the file"},
       {"no such face",
        [](std::string c) {
-         putU32(c, kCollectionFaceCountAt, 0);
+         putU32(c, sfnt::kCollectionFaceCountAt, 0);
          return c;
        },
        "face 0 is not in the collection (0 faces)"},
       {"offset table past the end",
        [](std::string c) {
-         putU32(c, kCollectionOffsetTablesAt, 0xFFFFFFFF);
+         putU32(c, sfnt::kCollectionOffsetTablesAt, 0xFFFFFFFF);
          return c;
        },
        "the table directory lies past the end of the file"},

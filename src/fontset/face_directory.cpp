@@ -3,17 +3,12 @@
 
 #include <algorithm>
 
-#include "fontset/collection_header.h"
 #include "fontset/face_metadata.h"
+#include "sfnt/layout.h"
 
 namespace vlet::fontset {
 namespace {
 
-// sfntVersion, numTables, searchRange, entrySelector, rangeShift.
-constexpr std::uint64_t kOffsetTableSize = 12;
-constexpr std::size_t kTableCountAt = 4;
-// tag, checksum, offset, length.
-constexpr std::uint64_t kTableRecordSize = 16;
 // The fields of 'head' up to glyphDataFormat; a shorter table is refused.
 constexpr std::uint32_t kHeadSize = 54;
 constexpr std::size_t kUnitsPerEmAt = 18;
@@ -22,12 +17,9 @@ constexpr std::uint16_t kMaxUnitsPerEm = 16384;
 // major, minor, hdrSize, offSize (CFF2: topDictLength, two bytes).
 constexpr std::uint32_t kCffHeaderSize = 4;
 
-constexpr std::uint32_t kTrueTypeVersion = 0x00010000;
-constexpr std::uint32_t kOldTrueTypeVersion = 0x00020000;
-
 bool isTrueTypeVersion(std::uint32_t version) {
-  return version == kTrueTypeVersion || version == kOldTrueTypeVersion ||
-         version == sfntTag("true");
+  return version == sfnt::kTrueTypeVersion || version == sfnt::kOldTrueTypeVersion ||
+         version == sfnt::kAppleTrueTypeVersion;
 }
 
 // Metrics tables hold one entry per glyph; a cut one still serves the glyphs it reaches.
@@ -49,7 +41,7 @@ bool hasTable(const FaceDirectory& directory, std::uint32_t tag) {
 // unitsPerEm in the range the OpenType font file format allows.
 bool unitsPerEmFit(Bytes font, const TableRecord& head) {
   const std::uint16_t unitsPerEm =
-      readU16(font, std::uint64_t{head.offset} + kUnitsPerEmAt).value_or(0);
+      sfnt::readU16(font, std::uint64_t{head.offset} + kUnitsPerEmAt).value_or(0);
   return unitsPerEm >= kMinUnitsPerEm && unitsPerEm <= kMaxUnitsPerEm;
 }
 
@@ -98,45 +90,29 @@ bool trueTypeFaceOpens(Bytes font, const FaceDirectory& directory) {
   return hasMetrics(directory);
 }
 
-void putU16(std::vector<std::uint8_t>& out, std::uint16_t value) {
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-  out.push_back(static_cast<std::uint8_t>(value));
-}
-
-void putU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  putU16(out, static_cast<std::uint16_t>(value >> 16));
-  putU16(out, static_cast<std::uint16_t>(value));
-}
-
 }  // namespace
 
 std::optional<FaceDirectory> readFaceDirectory(Bytes font, std::uint32_t offsetTable) {
-  const std::optional<std::uint32_t> version = readU32(font, offsetTable);
-  const std::optional<std::uint16_t> count =
-      readU16(font, std::uint64_t{offsetTable} + kTableCountAt);
-  if (!version || !count || std::uint64_t{offsetTable} + kOffsetTableSize > font.size()) {
-    return std::nullopt;
-  }
-  const std::uint64_t records = std::uint64_t{offsetTable} + kOffsetTableSize;
-  const std::uint64_t fitting = (font.size() - records) / kTableRecordSize;
-  if (*version == sfntTag("OTTO") && fitting < *count) return std::nullopt;
+  const std::optional<sfnt::OffsetTable> table = sfnt::readOffsetTable(font, offsetTable);
+  if (!table) return std::nullopt;
+  const std::uint64_t fitting = sfnt::recordsInside(font, offsetTable, table->tableCount);
+  if (table->sfntVersion == sfnt::kCffVersion && fitting < table->tableCount) return std::nullopt;
   FaceDirectory directory;
-  directory.sfntVersion = *version;
+  directory.sfntVersion = table->sfntVersion;
   const std::uint64_t size = font.size();
-  for (std::uint64_t i = 0; i < std::min<std::uint64_t>(*count, fitting); ++i) {
-    const std::uint64_t at = records + i * kTableRecordSize;
-    TableRecord table{*readU32(font, at), *readU32(font, at + 4), *readU32(font, at + 8),
-                      *readU32(font, at + 12)};
-    if (table.offset > size) {
+  for (std::uint64_t i = 0; i < fitting; ++i) {
+    // Inside the file: fitting counts only the records that are.
+    TableRecord record = *sfnt::readTableRecord(font, offsetTable, i);
+    if (record.offset > size) {
       directory.damaged = true;
       continue;
     }
-    if (table.length > size - table.offset) {
+    if (record.length > size - record.offset) {
       directory.damaged = true;
-      if (!isCuttable(table.tag)) continue;
-      table.length = static_cast<std::uint32_t>((size - table.offset) & ~std::uint64_t{3});
+      if (!isCuttable(record.tag)) continue;
+      record.length = static_cast<std::uint32_t>((size - record.offset) & ~std::uint64_t{3});
     }
-    directory.tables.push_back(table);
+    directory.tables.push_back(record);
   }
   if (directory.tables.empty()) return std::nullopt;
   return directory;
@@ -145,40 +121,28 @@ std::optional<FaceDirectory> readFaceDirectory(Bytes font, std::uint32_t offsetT
 bool faceOpens(Bytes font, std::uint32_t offsetTable) {
   const std::optional<FaceDirectory> directory = readFaceDirectory(font, offsetTable);
   if (!directory) return false;
-  if (directory->sfntVersion == sfntTag("OTTO")) return cffFaceOpens(font, *directory);
+  if (directory->sfntVersion == sfnt::kCffVersion) return cffFaceOpens(font, *directory);
   return isTrueTypeVersion(directory->sfntVersion) && trueTypeFaceOpens(font, *directory);
 }
 
 std::optional<std::uint32_t> offsetTableOfFace(Bytes font, std::int32_t index) {
   if (index < 0) return std::nullopt;
-  if (!isCollection(font)) {
+  if (!sfnt::isCollection(font)) {
     if (index != 0) return std::nullopt;
     return 0;
   }
-  return offsetTableOf(font, static_cast<std::uint32_t>(index));
+  return sfnt::offsetTableOf(font, static_cast<std::uint32_t>(index));
 }
 
 std::vector<std::uint8_t> repairedFont(Bytes font, std::uint32_t offsetTable,
                                        const FaceDirectory& directory) {
-  const auto count = static_cast<std::uint16_t>(directory.tables.size());
-  std::uint16_t entrySelector = 0;
-  while ((2u << entrySelector) <= count) ++entrySelector;
-  const auto searchRange = static_cast<std::uint16_t>(16u << entrySelector);
-  std::vector<std::uint8_t> header;
-  putU32(header,
-         isTrueTypeVersion(directory.sfntVersion) ? kTrueTypeVersion : directory.sfntVersion);
-  putU16(header, count);
-  putU16(header, searchRange);
-  putU16(header, entrySelector);
-  putU16(header, static_cast<std::uint16_t>(count * 16u - searchRange));
-  for (const TableRecord& table : directory.tables) {
-    putU32(header, table.tag);
-    putU32(header, table.checksum);
-    putU32(header, table.offset);
-    putU32(header, table.length);
-  }
   std::vector<std::uint8_t> copy(font.begin(), font.end());
-  std::ranges::copy(header, copy.begin() + offsetTable);
+  const std::span<std::uint8_t> header = std::span(copy).subspan(offsetTable);
+  const std::uint32_t version =
+      isTrueTypeVersion(directory.sfntVersion) ? sfnt::kTrueTypeVersion : directory.sfntVersion;
+  sfnt::writeOffsetTable(header, {version, static_cast<std::uint16_t>(directory.tables.size())});
+  for (std::size_t i = 0; i < directory.tables.size(); ++i)
+    sfnt::writeTableRecord(header.subspan(sfnt::tableRecordAt(0, i)), directory.tables[i]);
   return copy;
 }
 

@@ -8,16 +8,13 @@
 #include <optional>
 #include <vector>
 
-#include "fontset/big_endian.h"
+#include "sfnt/layout.h"
 
 namespace vlet::fontset {
 
-struct TableRecord {
-  std::uint32_t tag;
-  std::uint32_t checksum;
-  std::uint32_t offset;  // from the start of the file
-  std::uint32_t length;
-};
+using sfnt::Bytes;
+
+using sfnt::TableRecord;
 
 struct FaceDirectory {
   std::uint32_t sfntVersion = 0;

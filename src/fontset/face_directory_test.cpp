@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "fontset/collection_header.h"
 #include "fontset/testing/damaged_fonts.h"
 #include "fontset/testing/generated_collections.h"
 #include "fontset/testing/test_fonts.h"
+#include "sfnt/layout.h"
 
 namespace vlet::fontset {
 namespace {
@@ -26,7 +26,8 @@ std::string damaged(const std::string& file, const std::string& damage, std::uin
 }
 
 std::uint32_t offsetTableOfFace(const std::string& font, std::uint32_t face) {
-  return isCollection(bytesOf(font)) ? offsetTableOf(bytesOf(font), face).value_or(0) : 0;
+  return sfnt::isCollection(bytesOf(font)) ? sfnt::offsetTableOf(bytesOf(font), face).value_or(0)
+                                           : 0;
 }
 
 TEST(FaceDirectoryTest, OpensTheFacesFreeTypeOpens) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "sfnt/layout.h"
+
 namespace vlet::fontset {
 
 struct FaceMetadata {
@@ -21,14 +23,7 @@ struct FaceMetadata {
   bool operator==(const FaceMetadata&) const = default;
 };
 
-// An sfnt table tag: its four letters read as a big-endian number, as a font's table
-// directory stores it ('name' is 0x6E616D65).
-consteval std::uint32_t sfntTag(const char (&letters)[5]) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(letters[0])) << 24 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(letters[1])) << 16 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(letters[2])) << 8 |
-         static_cast<unsigned char>(letters[3]);
-}
+using sfnt::sfntTag;
 
 // The bytes of one table of an open face, by tag; empty when the face has none or it cannot
 // be read. Throws only std::bad_alloc.

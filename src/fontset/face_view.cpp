@@ -6,18 +6,11 @@
 #include <cstring>
 
 namespace vlet::fontset {
-namespace {
-
-void putU32(std::uint8_t* at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-}
-
-}  // namespace
 
 FaceView::FaceView(Bytes collection, std::uint32_t tableOffset) : collection_(collection) {
   std::copy_n(collection_.begin(), std::min(kHeaderSize, collection_.size()), header_.begin());
-  putU32(&header_[kCollectionFaceCountAt], 1);
-  putU32(&header_[kCollectionOffsetTablesAt], tableOffset);
+  sfnt::writeU32(std::span(header_).subspan(sfnt::kCollectionFaceCountAt), 1);
+  sfnt::writeU32(std::span(header_).subspan(sfnt::kCollectionOffsetTablesAt), tableOffset);
   stream_.size = collection_.size();
   stream_.descriptor.pointer = this;
   stream_.read = &FaceView::read;

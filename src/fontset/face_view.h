@@ -16,10 +16,11 @@
 #include <array>
 #include <cstdint>
 
-#include "fontset/big_endian.h"
-#include "fontset/collection_header.h"
+#include "sfnt/layout.h"
 
 namespace vlet::fontset {
+
+using sfnt::Bytes;
 
 class FaceView {
  public:
@@ -37,7 +38,7 @@ class FaceView {
   std::uint64_t bytesRead() const { return bytesRead_; }
 
   // 'ttcf', version, face count, and the offset of the first face's offset table.
-  static constexpr std::size_t kHeaderSize = 16;
+  static constexpr std::size_t kHeaderSize = sfnt::collectionHeaderSize(1);
 
  private:
   static unsigned long read(FT_Stream stream, unsigned long offset, unsigned char* buffer,

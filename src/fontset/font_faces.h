@@ -7,10 +7,12 @@
 #include <optional>
 #include <vector>
 
-#include "fontset/big_endian.h"
 #include "fontset/face_metadata.h"
+#include "sfnt/big_endian.h"
 
 namespace vlet::fontset {
+
+using sfnt::Bytes;
 
 // FreeType keeps the face index in the low 16 bits of its index argument, so it can open no
 // face beyond this index whatever the file claims. The DirectWrite side keeps to the same

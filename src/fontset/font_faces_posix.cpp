@@ -46,7 +46,7 @@ bool opensByOurRule(Bytes font, std::int32_t index) {
 }
 
 bool readsFacesThroughViews(Bytes collection) {
-  return readU32(collection, kCollectionFaceCountAt).value_or(0) > kMaxFacesOpenedWhole;
+  return sfnt::collectionFaceCount(collection).value_or(0) > kMaxFacesOpenedWhole;
 }
 
 // Face index of font; a later face of a collection through a view when the collection lists
@@ -54,8 +54,9 @@ bool readsFacesThroughViews(Bytes collection) {
 std::optional<FaceMetadata> readFace(FT_Library library, Bytes font, std::int32_t index,
                                      std::uint64_t& viewBytesRead) {
   if (!opensByOurRule(font, index)) return std::nullopt;
-  if (index == 0 || !isCollection(font)) return readWholeFace(library, font, index);
-  const std::optional<std::uint32_t> table = offsetTableOf(font, static_cast<std::uint32_t>(index));
+  if (index == 0 || !sfnt::isCollection(font)) return readWholeFace(library, font, index);
+  const std::optional<std::uint32_t> table =
+      sfnt::offsetTableOf(font, static_cast<std::uint32_t>(index));
   if (!table) return std::nullopt;
   if (!readsFacesThroughViews(font)) return readWholeFace(library, font, index);
   return readViewedFace(library, font, *table, viewBytesRead);

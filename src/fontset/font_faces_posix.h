@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "fontset/big_endian.h"
 #include "fontset/font_faces.h"
+#include "sfnt/big_endian.h"
 
 namespace vlet::fontset {
+
+using sfnt::Bytes;
 
 // Up to this many faces, each face of a collection is opened through the whole file, as
 // FreeType opens any font. FreeType then reads the header's list of offset tables again for

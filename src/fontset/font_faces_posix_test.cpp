@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "fontset/collection_header.h"
 #include "fontset/face_directory.h"
 #include "fontset/freetype_handles.h"
 #include "fontset/testing/damaged_fonts.h"
 #include "fontset/testing/generated_collections.h"
 #include "fontset/testing/test_fonts.h"
+#include "sfnt/layout.h"
 
 namespace vlet::fontset {
 namespace {
@@ -78,8 +78,9 @@ TEST(FontFacesTest, OurRuleOpensTheFacesFreeTypeOpens) {
       SCOPED_TRACE(std::string(c.file) + " face " + std::to_string(c.damagedFace) + ": " +
                    copy.damage);
       const Bytes font = bytesOf(copy.bytes);
-      const std::int32_t faces =
-          isCollection(font) ? static_cast<std::int32_t>(readU32(font, 8).value_or(0)) : 1;
+      const std::int32_t faces = sfnt::isCollection(font)
+                                     ? static_cast<std::int32_t>(sfnt::readU32(font, 8).value_or(0))
+                                     : 1;
       for (std::int32_t index = 0; index < faces; ++index) {
         SCOPED_TRACE(index);
         const bool freeTypeOpens = openSfntFace(library, font, index) != nullptr;

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "fontset/collection_header.h"
 #include "fontset/face_directory.h"
 #include "fontset/testing/damaged_fonts.h"
 #include "fontset/testing/generated_collections.h"
 #include "fontset/testing/test_fonts.h"
 #include "fontset/testing/under_wine.h"
+#include "sfnt/layout.h"
 
 namespace vlet::fontset {
 namespace {
@@ -76,7 +76,7 @@ TEST(FontFacesTest, TakesTheFaceCountOfACollectionOnlyWhenTheFileHasRoomForIt) {
     SCOPED_TRACE(c.claimed);
     std::string collection = trio;
     for (int i = 0; i < 4; ++i) {
-      collection[kCollectionFaceCountAt + i] = static_cast<char>(c.claimed >> (24 - 8 * i));
+      collection[sfnt::kCollectionFaceCountAt + i] = static_cast<char>(c.claimed >> (24 - 8 * i));
     }
     expectFaces(collection, c.faces);
   }
@@ -135,7 +135,8 @@ TEST(FontFacesTest, ReadsTheFacesOurRuleOpensFromDamagedFonts) {
       if (runsUnderWine() && copy.damage.find("name") != std::string::npos) continue;
       const Bytes font = bytesOf(copy.bytes);
       const std::int32_t claimed =
-          isCollection(font) ? static_cast<std::int32_t>(readU32(font, 8).value_or(0)) : 1;
+          sfnt::isCollection(font) ? static_cast<std::int32_t>(sfnt::readU32(font, 8).value_or(0))
+                                   : 1;
       std::size_t opening = 0;
       while (static_cast<std::int32_t>(opening) < claimed) {
         const auto offsetTable = offsetTableOfFace(font, static_cast<std::int32_t>(opening));

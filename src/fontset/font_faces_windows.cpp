@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "fontset/collection_header.h"
 #include "fontset/com_owner_windows.h"
 #include "fontset/face_directory.h"
 #include "fontset/font_faces.h"
 #include "fontset/font_file_loader_windows.h"
 #include "fontset/later_faces.h"
+#include "sfnt/layout.h"
 
 namespace vlet::fontset {
 namespace {
@@ -150,18 +150,18 @@ class DirectWriteFont {
 // The number of faces the file claims, as FreeType counts them: a collection's header count
 // when the file has room for that many faces, else 0; 1 for a single font.
 std::int32_t claimedFaceCount(Bytes font) {
-  if (!isCollection(font)) return 1;
-  if (!collectionHeaderFits(font)) return 0;
+  if (!sfnt::isCollection(font)) return 1;
+  if (!sfnt::collectionHeaderFits(font)) return 0;
   return static_cast<std::int32_t>(std::min<std::uint32_t>(
-      readU32(font, kCollectionFaceCountAt).value_or(0), std::numeric_limits<std::int32_t>::max()));
+      sfnt::collectionFaceCount(font).value_or(0), std::numeric_limits<std::int32_t>::max()));
 }
 
 // Whether DirectWrite must be shown a repaired copy to read the face as faceOpens does: it
 // takes neither a table that lies past the end of the file (under Wine it reads through a null
 // pointer for it, as it makes the face) nor a TrueType version other than 0x00010000.
 bool needsRepair(const FaceDirectory& directory) {
-  return directory.damaged ||
-         (directory.sfntVersion != 0x00010000 && directory.sfntVersion != sfntTag("OTTO"));
+  return directory.damaged || (directory.sfntVersion != sfnt::kTrueTypeVersion &&
+                               directory.sfntVersion != sfnt::kCffVersion);
 }
 
 // Face index of font, read through file (DirectWrite over font) or, when the face needs it,

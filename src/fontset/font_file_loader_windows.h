@@ -5,10 +5,12 @@
 
 #include <dwrite.h>
 
-#include "fontset/big_endian.h"
 #include "fontset/com_owner_windows.h"
+#include "sfnt/big_endian.h"
 
 namespace vlet::fontset {
+
+using sfnt::Bytes;
 
 // The loader holds one font, so any key names it; DirectWrite wants a key all the same.
 inline constexpr unsigned char kFontBytesKey = 0;

@@ -12,15 +12,17 @@
 #include <utility>
 #include <vector>
 
-#include "fontset/big_endian.h"
-#include "fontset/collection_header.h"
 #include "fontset/face_metadata.h"
 #include "fontset/fontset_owners.h"
 #include "fontset/testing/test_fonts.h"
 #include "fontset/testing/under_wine.h"
+#include "sfnt/big_endian.h"
+#include "sfnt/layout.h"
 
 namespace {
 
+namespace sfnt = vlet::sfnt;
+using sfnt::Bytes;
 using SetOwner = vlet::FontSetOwner;
 using FaceOwner = vlet::TypefaceOwner;
 using StringOwner = vlet::FontStringOwner;
@@ -179,20 +181,20 @@ std::vector<std::pair<std::size_t, std::size_t>> tablesTagged(const std::string&
   using namespace vlet::fontset;
   const Bytes bytes(reinterpret_cast<const std::uint8_t*>(font.data()), font.size());
   std::vector<std::uint32_t> directories{0};
-  if (isCollection(bytes)) {
+  if (sfnt::isCollection(bytes)) {
     directories.clear();
-    for (std::uint32_t face = 0; face < readU32(bytes, kCollectionFaceCountAt).value_or(0);
-         ++face) {
-      directories.push_back(offsetTableOf(bytes, face).value_or(0));
+    for (std::uint32_t face = 0;
+         face < sfnt::readU32(bytes, sfnt::kCollectionFaceCountAt).value_or(0); ++face) {
+      directories.push_back(sfnt::offsetTableOf(bytes, face).value_or(0));
     }
   }
   std::vector<std::pair<std::size_t, std::size_t>> tables;
   for (std::uint32_t at : directories) {
-    for (std::uint16_t i = 0; i < readU16(bytes, at + 4).value_or(0); ++i) {
+    for (std::uint16_t i = 0; i < sfnt::readU16(bytes, at + 4).value_or(0); ++i) {
       const std::size_t record = at + 12 + 16 * std::size_t{i};
-      if (readU32(bytes, record) != tag) continue;
-      const std::size_t begin = readU32(bytes, record + 8).value_or(0);
-      tables.emplace_back(begin, begin + readU32(bytes, record + 12).value_or(0));
+      if (sfnt::readU32(bytes, record) != tag) continue;
+      const std::size_t begin = sfnt::readU32(bytes, record + 8).value_or(0);
+      tables.emplace_back(begin, begin + sfnt::readU32(bytes, record + 12).value_or(0));
     }
   }
   return tables;

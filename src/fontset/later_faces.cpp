@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "fontset/collection_header.h"
+#include "sfnt/layout.h"
 
 namespace vlet::fontset {
 namespace {
@@ -15,9 +15,9 @@ void readCollectionFaces(Bytes collection, std::int32_t readable, FontFaces& fac
   // By offset table, the index of the first face that names it. The first face opened, so
   // the header's list is all there.
   std::unordered_map<std::uint32_t, std::size_t> firstFaceOfTable;
-  firstFaceOfTable.emplace(offsetTableOf(collection, 0).value_or(0), 0);
+  firstFaceOfTable.emplace(sfnt::offsetTableOf(collection, 0).value_or(0), 0);
   for (std::int32_t index = 1; index < readable; ++index) {
-    const std::optional<std::uint32_t> table = offsetTableOf(collection, index);
+    const std::optional<std::uint32_t> table = sfnt::offsetTableOf(collection, index);
     std::optional<FaceMetadata> face;
     if (table) {
       auto [named, isNew] = firstFaceOfTable.try_emplace(*table, index);
@@ -46,7 +46,7 @@ void readOtherFaces(std::int32_t readable, FontFaces& faces, const FaceReader& r
 
 void readLaterFaces(Bytes font, FontFaces& faces, const FaceReader& readFace) {
   const std::int32_t readable = std::min(faces.faceCount, kMaxFaceIndex + 1);
-  if (isCollection(font)) {
+  if (sfnt::isCollection(font)) {
     readCollectionFaces(font, readable, faces, readFace);
   } else {
     readOtherFaces(readable, faces, readFace);

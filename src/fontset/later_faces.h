@@ -7,10 +7,12 @@
 #include <functional>
 #include <optional>
 
-#include "fontset/big_endian.h"
 #include "fontset/font_faces.h"
+#include "sfnt/big_endian.h"
 
 namespace vlet::fontset {
+
+using sfnt::Bytes;
 
 // Face index of the font being read, through the host's engine; nothing when it cannot be
 // opened. Throws only std::bad_alloc.

@@ -32,17 +32,17 @@ struct NameRecord {
 // The records of nameId whose text lies inside the table, in table order.
 std::vector<NameRecord> recordsOf(Bytes table, std::uint16_t nameId) {
   std::vector<NameRecord> records;
-  auto count = readU16(table, 2);
-  auto storage = readU16(table, 4);
+  auto count = sfnt::readU16(table, 2);
+  auto storage = sfnt::readU16(table, 4);
   if (!count || !storage) return records;
   for (std::size_t i = 0; i < *count; ++i) {
     std::size_t at = kHeaderSize + i * kRecordSize;
-    auto platform = readU16(table, at);
-    auto encoding = readU16(table, at + 2);
-    auto language = readU16(table, at + 4);
-    auto id = readU16(table, at + 6);
-    auto length = readU16(table, at + 8);
-    auto offset = readU16(table, at + 10);
+    auto platform = sfnt::readU16(table, at);
+    auto encoding = sfnt::readU16(table, at + 2);
+    auto language = sfnt::readU16(table, at + 4);
+    auto id = sfnt::readU16(table, at + 6);
+    auto length = sfnt::readU16(table, at + 8);
+    auto offset = sfnt::readU16(table, at + 10);
     if (!offset) break;  // the record array runs past the table
     if (*id != nameId) continue;
     std::size_t start = std::size_t{*storage} + *offset;

@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "fontset/big_endian.h"
+#include "sfnt/big_endian.h"
 
 namespace vlet::fontset {
+
+using sfnt::Bytes;
 
 inline constexpr std::uint16_t kFamilyNameId = 1;
 inline constexpr std::uint16_t kPostScriptNameId = 6;

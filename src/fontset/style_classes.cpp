@@ -28,12 +28,12 @@ constexpr std::int32_t kOblique = 2;
 
 // An OS/2 field, or nothing when the font has no OS/2 table whole up to fsSelection.
 std::optional<std::uint16_t> os2Field(const StyleTables& tables, std::size_t offset) {
-  if (!readU16(tables.os2, kOs2FsSelection)) return std::nullopt;
-  return readU16(tables.os2, offset);
+  if (!sfnt::readU16(tables.os2, kOs2FsSelection)) return std::nullopt;
+  return sfnt::readU16(tables.os2, offset);
 }
 
 bool macStyleHas(const StyleTables& tables, unsigned bit) {
-  return (readU16(tables.head, kHeadMacStyle).value_or(0) >> bit & 1) != 0;
+  return (sfnt::readU16(tables.head, kHeadMacStyle).value_or(0) >> bit & 1) != 0;
 }
 
 }  // namespace

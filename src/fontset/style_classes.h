@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
-#include "fontset/big_endian.h"
+#include "sfnt/big_endian.h"
 
 namespace vlet::fontset {
+
+using sfnt::Bytes;
 
 // The two tables the classes come from. An empty os2 means the font has no usable OS/2
 // table; head may be empty too, which reads as a macStyle of 0.

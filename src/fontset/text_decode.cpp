@@ -48,7 +48,7 @@ std::string utf16BeToUtf8(Bytes text) {
   out.reserve(text.size());
   std::size_t at = 0;
   while (text.size() - at >= 2) {
-    char32_t unit = *readU16(text, at);
+    char32_t unit = *sfnt::readU16(text, at);
     at += 2;
     if (isLowSurrogate(unit)) {
       appendUtf8(out, kReplacement);
@@ -60,7 +60,7 @@ std::string utf16BeToUtf8(Bytes text) {
     }
     // A high surrogate joins only an immediately following low one; otherwise the next unit
     // is decoded on its own.
-    auto next = readU16(text, at);
+    auto next = sfnt::readU16(text, at);
     if (!next || !isLowSurrogate(*next)) {
       appendUtf8(out, kReplacement);
       continue;

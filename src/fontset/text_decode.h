@@ -3,9 +3,11 @@
 
 #include <string>
 
-#include "fontset/big_endian.h"
+#include "sfnt/big_endian.h"
 
 namespace vlet::fontset {
+
+using sfnt::Bytes;
 
 // UTF-16 big-endian (Unicode and Windows platform records). A surrogate without its partner,
 // and a lone final byte, each become U+FFFD.

@@ -13,13 +13,13 @@
 #include "base/file.h"
 #include "base/mapped_file.h"
 #include "discovery/font_files.h"
-#include "fontset/collection_header.h"
 #include "fontset/collection_member.h"
 #include "http/content_sniffing.h"
 #include "http/query_string.h"
 #include "service/content_disposition.h"
 #include "service/font_list.h"
 #include "service/response_forms.h"
+#include "sfnt/layout.h"
 
 namespace vlet {
 namespace {
@@ -119,9 +119,8 @@ void getFontFace(http::Response& response, const http::Request& request) {
   std::array<std::byte, http::kSniffLength> head{};
   std::ignore = file->read(head);
 
-  const fontset::Bytes start(reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
-  if (fontset::isCollection(start))
-    return sendMember(response, std::move(*file), *face, postScript);
+  const sfnt::Bytes start(reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
+  if (sfnt::isCollection(start)) return sendMember(response, std::move(*file), *face, postScript);
   // A single font file goes out as the file route sends it, under its own name.
   writeFileDownload(response, std::move(*file), face->path, face->fileName, head);
 }

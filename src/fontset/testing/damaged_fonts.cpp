@@ -4,40 +4,44 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
-#include "fontset/big_endian.h"
-#include "fontset/collection_header.h"
 #include "fontset/testing/generated_collections.h"
+#include "sfnt/big_endian.h"
+#include "sfnt/layout.h"
 
 namespace vlet::fontset {
 namespace {
 
-void putU32(std::string& font, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) font[at + i] = static_cast<char>(value >> (24 - 8 * i));
-}
-
 std::uint32_t offsetTableOfTestFace(const std::string& font, std::uint32_t face) {
-  if (!isCollection(bytesOf(font))) return 0;
-  return offsetTableOf(bytesOf(font), face).value_or(0);
+  if (!sfnt::isCollection(bytesOf(font))) return 0;
+  return sfnt::offsetTableOf(bytesOf(font), face).value_or(0);
 }
 
 struct Record {
   std::string tag;
   std::size_t at;  // where the record lies in the file
-  std::uint32_t offset;
-  std::uint32_t length;
+  sfnt::TableRecord fields;
 };
 
 std::vector<Record> recordsOf(const std::string& font, std::uint32_t offsetTable) {
   const Bytes bytes = bytesOf(font);
-  const std::uint16_t count = readU16(bytes, offsetTable + 4).value_or(0);
+  const std::uint16_t count =
+      sfnt::readU16(bytes, std::uint64_t{offsetTable} + sfnt::kTableCountAt).value_or(0);
   std::vector<Record> records;
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::size_t at = offsetTable + 12 + 16 * i;
-    if (at + 16 > font.size()) break;
-    records.push_back({font.substr(at, 4), at, *readU32(bytes, at + 8), *readU32(bytes, at + 12)});
+    const std::optional<sfnt::TableRecord> record = sfnt::readTableRecord(bytes, offsetTable, i);
+    if (!record) break;
+    const std::size_t at = sfnt::tableRecordAt(offsetTable, i);
+    records.push_back({font.substr(at, 4), at, *record});
   }
   return records;
+}
+
+// font with the record at `at` replaced by fields.
+std::string withRecord(std::string font, std::size_t at, const sfnt::TableRecord& fields) {
+  sfnt::writeTableRecord(sfnt::writableBytesOf(font).subspan(at), fields);
+  return font;
 }
 
 }  // namespace
@@ -51,28 +55,29 @@ std::vector<DamagedFont> damagedCopies(const std::string& font, std::uint32_t fa
   };
   for (const Record& record : recordsOf(font, offsetTable)) {
     const std::string& tag = record.tag;
-    std::string copy = font;
-    putU32(copy, record.at + 8, size + 64);
-    add(tag + " starts past the end", copy);
-    if (record.offset <= size) {
-      copy = font;
-      putU32(copy, record.at + 12, size - record.offset + 2);
-      add(tag + " runs two bytes past the end", copy);
+    const sfnt::TableRecord& fields = record.fields;
+    sfnt::TableRecord changed = fields;
+    changed.offset = size + 64;
+    add(tag + " starts past the end", withRecord(font, record.at, changed));
+    if (fields.offset <= size) {
+      changed = fields;
+      changed.length = size - fields.offset + 2;
+      add(tag + " runs two bytes past the end", withRecord(font, record.at, changed));
     }
-    copy = font;
-    putU32(copy, record.at + 12, 0x7FFFFFF0);
-    add(tag + " runs far past the end", copy);
-    copy = font;
-    copy.replace(record.at, 4, "zzzz");
-    add("no " + tag, copy);
-    copy = font;
-    putU32(copy, record.at + 12, 0);
-    add(tag + " empty", copy);
-    if (record.offset < size) {
-      copy = font;
+    changed = fields;
+    changed.length = 0x7FFFFFF0;
+    add(tag + " runs far past the end", withRecord(font, record.at, changed));
+    changed = fields;
+    changed.tag = sfnt::sfntTag("zzzz");
+    add("no " + tag, withRecord(font, record.at, changed));
+    changed = fields;
+    changed.length = 0;
+    add(tag + " empty", withRecord(font, record.at, changed));
+    if (fields.offset < size) {
+      std::string copy = font;
       const std::uint32_t end =
-          std::min<std::uint64_t>(std::uint64_t{record.offset} + record.length, size);
-      std::memset(copy.data() + record.offset, 0, end - record.offset);
+          std::min<std::uint64_t>(std::uint64_t{fields.offset} + fields.length, size);
+      std::memset(copy.data() + fields.offset, 0, end - fields.offset);
       add(tag + " zeroed", copy);
     }
   }
@@ -81,9 +86,9 @@ std::vector<DamagedFont> damagedCopies(const std::string& font, std::uint32_t fa
     copy.replace(offsetTable, 4, version);
     add(std::string("version ") + version, copy);
   }
-  for (const std::uint32_t version : {0x00010000u, 0x00020000u}) {
+  for (const std::uint32_t version : {sfnt::kTrueTypeVersion, sfnt::kOldTrueTypeVersion}) {
     std::string copy = font;
-    putU32(copy, offsetTable, version);
+    sfnt::writeU32(sfnt::writableBytesOf(copy).subspan(offsetTable), version);
     add("version " + std::to_string(version >> 16) + ".0", copy);
   }
   add("unitsPerEm 0", withTableU16(font, offsetTable, "head", 18, 0));
@@ -95,9 +100,9 @@ std::vector<DamagedFont> damagedCopies(const std::string& font, std::uint32_t fa
 std::string withTableU16(std::string font, std::uint32_t offsetTable, const char* tag,
                          std::uint32_t at, std::uint16_t value) {
   for (const Record& record : recordsOf(font, offsetTable)) {
-    if (record.tag != tag || std::uint64_t{record.offset} + at + 2 > font.size()) continue;
-    font[record.offset + at] = static_cast<char>(value >> 8);
-    font[record.offset + at + 1] = static_cast<char>(value);
+    const std::uint64_t field = std::uint64_t{record.fields.offset} + at;
+    if (record.tag != tag || field + 2 > font.size()) continue;
+    sfnt::writeU16(sfnt::writableBytesOf(font).subspan(field), value);
     return font;
   }
   return font;

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "fontset/big_endian.h"
+#include "sfnt/big_endian.h"
 
 namespace vlet::fontset {
 
-Bytes bytesOf(const std::string& text);
+using sfnt::Bytes;
+
+using sfnt::bytesOf;
 
 // A pick that names no face of the source: the face's offset lies past the end of the file.
 inline constexpr std::uint32_t kPastTheEnd = 0xFFFFFFFF;
