@@ -16,7 +16,7 @@ void getFontFile(http::Response& response, const http::Request& request) {
   std::string name = http::Query::parse(request.rawQuery).get("fn");
   if (name.empty()) return writeError(response, "file name can not be empty");
 
-  auto path = discovery::Find(name);
+  auto path = discovery::findFontFile(name);
   if (!path) return writeError(response, path.error().text);
 
   auto file = File::openReadOnly(*path);
