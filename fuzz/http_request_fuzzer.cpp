@@ -15,6 +15,8 @@
 #include <string_view>
 #include <thread>
 
+#include "catalog/font_catalog.h"
+#include "catalog/reading_pool.h"
 #include "fuzz_check.h"
 #include "fuzz_tree.h"
 #include "http/server.h"
@@ -36,7 +38,9 @@ std::uint16_t serverPort = 0;
 
 void startServer() {
   static const vlet::SignContext signing{.key = kKey, .now = [] { return kNow; }};
-  static const vlet::http::RouteTable routes = vlet::makeRoutes(signing);
+  static vlet::catalog::ReadingPool readers(2);
+  static const vlet::catalog::FontCatalog fonts(readers);
+  static const vlet::http::RouteTable routes = vlet::makeRoutes(signing, fonts);
   static vlet::http::Server server(routes);
   auto port = server.listen("127.0.0.1:0");
   check(port.has_value(), "the server listens");

@@ -11,12 +11,13 @@
 #include <string_view>
 #include <system_error>
 
+#include "catalog/font_catalog.h"
+#include "catalog/reading_pool.h"
 #include "discovery/font_directories.h"
 #include "http/server.h"
 #include "service/command_line.h"
 #include "service/instance_lock.h"
 #include "service/process_limits.h"
-#include "service/reading_pool.h"
 #include "service/response_forms.h"
 #include "service/routes.h"
 #include "signature/sign_key.h"
@@ -39,7 +40,9 @@ std::optional<std::string_view> keyFromEnvironment() {
 // The route table as the help describes it; its routes are never run.
 http::RouteTable describedRoutes() {
   static const SignContext unused{SignKey{}, systemClock()};
-  return makeRoutes(unused);
+  static catalog::ReadingPool noReaders(0);
+  static const catalog::FontCatalog unusedFonts(noReaders);
+  return makeRoutes(unused, unusedFonts);
 }
 
 // Where the lock and key are: the directory the service was started in, as UTF-8 text.
@@ -131,9 +134,9 @@ int runService(std::span<const char* const> arguments) {
   raiseOpenFileLimit();
   // The list's readers start with the service, at its priority: a list is what a person waits
   // for, so neither they nor a request's worker yield to other programs.
-  ReadingPool::shared();
+  const catalog::FontCatalog fonts(catalog::ReadingPool::shared());
   SignContext signing{*key, systemClock()};
-  http::RouteTable routes = makeRoutes(signing);
+  http::RouteTable routes = makeRoutes(signing, fonts);
   serveOnFirstUsablePort(routes, keyFromVariable);
   std::cerr << "vlet: cannot listen on " << kListenHost << " at any of the ports " << portList()
             << '\n';

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace vlet {
+namespace vlet::catalog {
 
 class ReadingPool {
  public:
@@ -61,4 +61,4 @@ class ReadingPool {
   std::vector<std::thread> threads_;
 };
 
-}  // namespace vlet
+}  // namespace vlet::catalog

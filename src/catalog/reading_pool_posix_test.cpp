@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "service/reading_pool.h"
+#include "catalog/reading_pool.h"
 
-namespace vlet {
+namespace vlet::catalog {
 namespace {
 
 // -1 is a valid nice value: errno tells a failure apart.
@@ -31,4 +31,4 @@ TEST(ReadingPool, ReadersRunAtThePriorityOfTheThreadThatStartsThem) {
 }
 
 }  // namespace
-}  // namespace vlet
+}  // namespace vlet::catalog

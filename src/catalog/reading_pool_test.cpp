@@ -1,4 +1,4 @@
-#include "service/reading_pool.h"
+#include "catalog/reading_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace vlet {
+namespace vlet::catalog {
 namespace {
 
 // Every job runs exactly once, on the pool's threads, for pools with and without threads and
@@ -88,4 +88,4 @@ TEST(ReadingPool, AReaderOutOfJobsCallsWhenIdleOnItsOwnThread) {
 }
 
 }  // namespace
-}  // namespace vlet
+}  // namespace vlet::catalog

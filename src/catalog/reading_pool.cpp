@@ -1,4 +1,4 @@
-#include "service/reading_pool.h"
+#include "catalog/reading_pool.h"
 
 #include <algorithm>
 #include <iterator>
@@ -7,7 +7,7 @@
 
 #include "base/file_view.h"
 
-namespace vlet {
+namespace vlet::catalog {
 namespace {
 
 // Reading is bounded by memory bandwidth and the kernel's copying more than by parsing, so a
@@ -84,4 +84,4 @@ ReadingPool& ReadingPool::shared() {
   return pool;
 }
 
-}  // namespace vlet
+}  // namespace vlet::catalog
