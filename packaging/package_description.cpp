@@ -3,14 +3,14 @@
 #include <iostream>
 
 #include "catalog/font_catalog.h"
-#include "catalog/reading_pool.h"
+#include "http/blocking_executor.h"
 #include "service/route_descriptions.h"
 #include "service/routes.h"
 
 int main() {
   // The routes are only described, never run: no key is needed.
   const vlet::SignContext unused{vlet::SignKey{}, {}};
-  vlet::catalog::ReadingPool noReaders(0);
+  vlet::http::BlockingExecutor noReaders(0, 1);
   const vlet::catalog::FontCatalog fonts(noReaders);
   std::cout << vlet::packageDescription(vlet::makeRoutes(unused, fonts));
   return std::cout.good() ? 0 : 1;

@@ -18,9 +18,10 @@ std::string fileNameOf(const std::string& path) {
 
 }  // namespace
 
-FontCatalog::FontCatalog(ReadingPool& readers) : FontCatalog(records::vletfontLibrary(), readers) {}
+FontCatalog::FontCatalog(http::BlockingExecutor& readers)
+    : FontCatalog(records::vletfontLibrary(), readers) {}
 
-FontCatalog::FontCatalog(const records::FontLibrary& library, ReadingPool& readers)
+FontCatalog::FontCatalog(const records::FontLibrary& library, http::BlockingExecutor& readers)
     : library_(library), readers_(readers) {}
 
 Result<std::string> FontCatalog::listJson() const {

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "catalog/reading_pool.h"
 #include "font_records/font_library.h"
+#include "http/blocking_executor.h"
 
 namespace vlet::catalog {
 
@@ -26,10 +26,11 @@ struct FaceLocation {
 // face inside a named file, is findFontFile's file read alone and its face picked by index.
 class FontCatalog {
  public:
-  // Reads through our own font library; files are read as jobs of readers.
-  explicit FontCatalog(ReadingPool& readers);
+  // Reads through our own font library; files are read as jobs of readers, which the
+  // server's Blocking routes run on too (a handler waiting for its files runs them itself).
+  explicit FontCatalog(http::BlockingExecutor& readers);
   // Reads through library, which must outlive the catalog (a fake in tests).
-  FontCatalog(const records::FontLibrary& library, ReadingPool& readers);
+  FontCatalog(const records::FontLibrary& library, http::BlockingExecutor& readers);
 
   // The list: one compact JSON object per installed face, the faces of a family together,
   // "[]" when there are none. Files that cannot be read or hold no font are left out silently.
@@ -52,7 +53,7 @@ class FontCatalog {
 
  private:
   const records::FontLibrary& library_;
-  ReadingPool& readers_;
+  http::BlockingExecutor& readers_;
 };
 
 }  // namespace vlet::catalog

@@ -29,7 +29,7 @@ std::size_t lastPlaceOf(const std::vector<std::string>& paths, const std::string
 
 }  // namespace
 
-Result<void> readFontFiles(const records::FontLibrary& library, ReadingPool& readers,
+Result<void> readFontFiles(const records::FontLibrary& library, http::BlockingExecutor& readers,
                            const std::vector<std::string>& paths, records::FontFamilyTable& table,
                            std::vector<std::string>* filesInUse) {
   // Files are read by the pool's threads, each into a table of its own, and the tables are

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/error.h"
-#include "catalog/reading_pool.h"
 #include "font_records/font_library.h"
 #include "font_records/font_record.h"
+#include "http/blocking_executor.h"
 
 namespace vlet::catalog {
 
@@ -19,7 +19,8 @@ namespace vlet::catalog {
 // while opening a file (kind kOutOfResources, the first such error in list order): the table would
 // then miss fonts that are there. When filesInUse is given, it receives, in list order, the paths
 // of the files left out because another program holds them open without sharing them (Windows).
-[[nodiscard]] Result<void> readFontFiles(const records::FontLibrary& library, ReadingPool& readers,
+[[nodiscard]] Result<void> readFontFiles(const records::FontLibrary& library,
+                                         http::BlockingExecutor& readers,
                                          const std::vector<std::string>& paths,
                                          records::FontFamilyTable& table,
                                          std::vector<std::string>* filesInUse = nullptr);

@@ -30,7 +30,7 @@ TEST(ReadFontFiles, OutOfDescriptorsFailsTheWholeList) {
     std::ofstream(dir / name) << "no font";
     paths.push_back((dir / name).string());
   }
-  ReadingPool readers(2);
+  http::BlockingExecutor readers(2, 2);
   records::FontFamilyTable table;
   EXPECT_TRUE(readFontFiles(records::vletfontLibrary(), readers, paths,
                             table));  // broken files are left out silently
@@ -66,7 +66,7 @@ void makeSparseFile(const std::filesystem::path& path, std::uint64_t size) {
 [[noreturn]] void readUnderAddressLimit(const std::vector<std::string>& paths) {
   const rlimit limit{addressSpaceInUse() + (std::uint64_t{2} << 30), RLIM_INFINITY};
   if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
-  ReadingPool readers(2);
+  http::BlockingExecutor readers(2, 2);
   records::FontFamilyTable table;
   auto read = readFontFiles(records::vletfontLibrary(), readers, paths, table);
   if (!read) {

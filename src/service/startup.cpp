@@ -1,5 +1,6 @@
 #include "service/startup.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -10,10 +11,12 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
+#include "base/file_view.h"
 #include "catalog/font_catalog.h"
-#include "catalog/reading_pool.h"
 #include "discovery/font_directories.h"
+#include "http/blocking_executor.h"
 #include "http/server.h"
 #include "service/command_line.h"
 #include "service/instance_lock.h"
@@ -31,6 +34,14 @@ constexpr int kFailedStatus = 1;
 constexpr int kUsageStatus = 2;
 constexpr int kBadKeyStatus = 2;
 
+// Blocking handlers wait on the disk, so more threads than cores keep one slow request from
+// queueing the others.
+constexpr std::size_t kBlockingThreads = 8;
+// Reading is bounded by memory bandwidth and the kernel's copying more than by parsing, so a
+// file per core, a few at most, is enough; each holds a file's bytes meanwhile.
+const std::size_t kFilesReadAtOnce =
+    std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+
 std::optional<std::string_view> keyFromEnvironment() {
   const char* value = std::getenv(std::string(kSignKeyVariable).c_str());
   if (value == nullptr) return std::nullopt;
@@ -40,8 +51,8 @@ std::optional<std::string_view> keyFromEnvironment() {
 // The route table as the help describes it; its routes are never run.
 http::RouteTable describedRoutes() {
   static const SignContext unused{SignKey{}, systemClock()};
-  static catalog::ReadingPool noReaders(0);
-  static const catalog::FontCatalog unusedFonts(noReaders);
+  static http::BlockingExecutor noThreads(0, 1);
+  static const catalog::FontCatalog unusedFonts(noThreads);
   return makeRoutes(unused, unusedFonts);
 }
 
@@ -67,10 +78,11 @@ void announceServing(const std::string& address, bool keyFromVariable) {
 }
 
 // Returns only when no candidate port is left.
-void serveOnFirstUsablePort(const http::RouteTable& routes, bool keyFromVariable) {
+void serveOnFirstUsablePort(const http::RouteTable& routes, http::BlockingExecutor& blocking,
+                            bool keyFromVariable) {
   for (int port : servicePorts) {
     const std::string address = std::string(kListenHost) + ":" + std::to_string(port);
-    http::Server server(routes);
+    http::Server server(routes, blocking);
     if (!server.listen(address)) continue;
     announceServing(address, keyFromVariable);
     // Serving returns only when accepting failed for good; the next port is tried then.
@@ -132,12 +144,14 @@ int runService(std::span<const char* const> arguments) {
   }
 
   raiseOpenFileLimit();
-  // The list's readers start with the service, at its priority: a list is what a person waits
-  // for, so neither they nor a request's worker yield to other programs.
-  const catalog::FontCatalog fonts(catalog::ReadingPool::shared());
+  // The one executor for blocking work: the Blocking routes' handlers and the files a list
+  // reads (see the table in http/server.h). It starts with the service, at its priority: a
+  // list is what a person waits for, so its threads do not yield to other programs.
+  http::BlockingExecutor blocking(kBlockingThreads, kFilesReadAtOnce, releaseThreadFileBuffer);
+  const catalog::FontCatalog fonts(blocking);
   SignContext signing{*key, systemClock()};
   http::RouteTable routes = makeRoutes(signing, fonts);
-  serveOnFirstUsablePort(routes, keyFromVariable);
+  serveOnFirstUsablePort(routes, blocking, keyFromVariable);
   std::cerr << "vlet: cannot listen on " << kListenHost << " at any of the ports " << portList()
             << '\n';
   return kFailedStatus;

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "catalog/font_catalog.h"
-#include "catalog/reading_pool.h"
 #include "discovery/font_directories.h"
+#include "http/blocking_executor.h"
 #include "http_client.h"
 #include "port_holder.h"
 #include "service/routes.h"
@@ -165,7 +165,7 @@ TEST(StartupE2E, HelpNamesEveryRouteAndEveryVariableItReads) {
   EXPECT_EQ(service.waitForExit(), 0);
   const std::string help = service.standardOutput();
   const SignContext unused{SignKey{}, {}};
-  catalog::ReadingPool noReaders(0);
+  http::BlockingExecutor noReaders(0, 1);
   const catalog::FontCatalog fonts(noReaders);
   const http::RouteTable routes = makeRoutes(unused, fonts);
   for (const auto& [path, route] : routes.all()) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "catalog/font_catalog.h"
-#include "catalog/reading_pool.h"
+#include "http/blocking_executor.h"
 #include "service/routes.h"
 #include "signature/testing/signed_query.h"
 
@@ -23,7 +23,7 @@ inline http::Request signedRequest(const std::string& path, const std::string& e
 // What the route of request.path answers.
 inline http::Response routeAnswer(const http::Request& request) {
   static const SignContext signing{kFixedKey, [] { return kFixedNow; }};
-  static catalog::ReadingPool readers(2);
+  static http::BlockingExecutor readers(2, 2);
   static const catalog::FontCatalog fonts(readers);
   static const http::RouteTable routes = makeRoutes(signing, fonts);
   http::Response response;
