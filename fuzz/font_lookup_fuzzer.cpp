@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string name(raw);
   if (!raw.empty() && raw.front() == '!') name = tree.root + std::string(raw.substr(1));
 
-  const auto found = vlet::discovery::Find(name);
+  const auto found = vlet::discovery::findFontFile(name);
   if (found) {
     check(isFontInFontDirectory(*found, tree), "the answer is a font file in a font directory",
           name + " -> " + *found);

@@ -15,8 +15,10 @@
 #include <string_view>
 #include <thread>
 
+#include "catalog/font_catalog.h"
 #include "fuzz_check.h"
 #include "fuzz_tree.h"
+#include "http/blocking_executor.h"
 #include "http/server.h"
 #include "service/routes.h"
 #include "signature/signature_digest.h"
@@ -36,8 +38,10 @@ std::uint16_t serverPort = 0;
 
 void startServer() {
   static const vlet::SignContext signing{.key = kKey, .now = [] { return kNow; }};
-  static const vlet::http::RouteTable routes = vlet::makeRoutes(signing);
-  static vlet::http::Server server(routes);
+  static vlet::http::BlockingExecutor readers(8, 2);
+  static const vlet::catalog::FontCatalog fonts(readers);
+  static const vlet::http::RouteTable routes = vlet::makeRoutes(signing, fonts);
+  static vlet::http::Server server(routes, readers);
   auto port = server.listen("127.0.0.1:0");
   check(port.has_value(), "the server listens");
   serverPort = *port;

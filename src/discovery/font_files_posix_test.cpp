@@ -42,7 +42,7 @@ TEST(FindFont, RunningOutOfDescriptorsIsAnErrorNotAnEmptyAnswer) {
   std::vector<int> held;
   for (int fd; (fd = ::dup(0)) >= 0;) held.push_back(fd);
   auto listed = listFontFiles();
-  auto found = Find("b.ttf");
+  auto found = findFontFile("b.ttf");
   for (int fd : held) ::close(fd);
   ASSERT_FALSE(listed);
   EXPECT_EQ(listed.error().kind, ErrorKind::kOutOfResources);

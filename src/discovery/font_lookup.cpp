@@ -101,7 +101,7 @@ Result<std::string> find(std::string_view name) {
 
 }  // namespace
 
-Result<std::string> Find(std::string_view name) {
+Result<std::string> findFontFile(std::string_view name) {
   if (auto listed = listedFullPath(name)) return *listed;
   return find(baseName(name));
 }

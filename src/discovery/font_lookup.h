@@ -15,6 +15,6 @@ namespace vlet::discovery {
 // shortest base name containing the name's base, the first in walk order on a tie. Fails with
 // "cannot find font '<base name>' in user or system directories", or with the walk's error
 // when the process ran out of descriptors or memory (see listFontFiles).
-[[nodiscard]] Result<std::string> Find(std::string_view name);
+[[nodiscard]] Result<std::string> findFontFile(std::string_view name);
 
 }  // namespace vlet::discovery

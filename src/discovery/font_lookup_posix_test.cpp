@@ -25,7 +25,7 @@ TEST(FindFont, SpecialFileIsNotServedByItsFullPath) {
   f.tree.symlink("/dev/zero", "win/Fonts/Sub/zero.ttf");
   for (std::string name : {"pipe.ttf", "zero.ttf"}) {
     SCOPED_TRACE(name);
-    auto found = Find(f.dirs.system + "/Sub/" + name);
+    auto found = findFontFile(f.dirs.system + "/Sub/" + name);
     ASSERT_TRUE(found) << found.error().text;
     EXPECT_EQ(*found, f.dirs.system + "/A/" + name);
   }

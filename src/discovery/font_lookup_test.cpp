@@ -12,7 +12,7 @@ namespace {
 
 using Fixture = testing_support::FontTree;
 
-TEST(FindFont, Find) {
+TEST(FindFont, FindFontFile) {
   struct Case {
     std::string what;
     std::vector<std::string> entries;

@@ -26,7 +26,7 @@ std::string asciiLower(std::string text) {
 TEST(FindFont, FullPathInAnyLetterCaseAndWithEitherSlash) {
   Fixture f;
   f.add({"S:A/arial.ttf", "S:Sub/Arial.TTF"});
-  auto lower = Find(asciiLower(f.dirs.system) + "\\SUB\\arial.ttf");
+  auto lower = findFontFile(asciiLower(f.dirs.system) + "\\SUB\\arial.ttf");
   ASSERT_TRUE(lower) << lower.error().text;
   EXPECT_EQ(*lower, f.dirs.system + "\\SUB\\arial.ttf");
   testing_support::expectFind(f, "{S}/Sub\\/Arial.TTF", "={S}/Sub/Arial.TTF");
@@ -71,7 +71,7 @@ TEST(FindFont, StreamOfAFileIsNotServedByItsFullPath) {
   Fixture f;
   f.add({"S:A/a.ttf:x.ttf", "S:Sub/a.ttf:x.ttf"});
   const std::string stream = f.resolve("S:Sub/a.ttf:x.ttf");
-  auto found = Find(stream);
+  auto found = findFontFile(stream);
   if (!found) return;  // nothing listed by that name
   EXPECT_NE(*found, stream);
 }
@@ -95,7 +95,7 @@ TEST(FindFont, FindThroughLinks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.request);
-    auto found = Find(c.request);
+    auto found = findFontFile(c.request);
     if (c.expected.starts_with("!")) {
       ASSERT_FALSE(found) << *found;
       EXPECT_EQ(found.error().text, c.expected.substr(1));

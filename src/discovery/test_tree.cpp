@@ -53,7 +53,7 @@ std::string hostSeparators(std::string text) {
 }
 
 void expectFind(const FontTree& tree, const std::string& request, const std::string& expected) {
-  auto found = Find(tree.expand(request));
+  auto found = findFontFile(tree.expand(request));
   if (expected.starts_with("!")) {
     ASSERT_FALSE(found) << *found;
     EXPECT_EQ(found.error().text, expected.substr(1));

@@ -107,7 +107,7 @@ class LinkTree {
 // text with each '/' written as the host's separator.
 std::string hostSeparators(std::string text);
 
-// Runs Find on request with {S} and {T} expanded, and checks the outcome against expected: an
+// Runs findFontFile on request with {S} and {T} expanded, and checks the outcome against expected: an
 // entry as FontTree names them, "=" and an exact path ({S} and {T} expanded, each '/' the host's
 // separator), or "!" and the exact error text.
 void expectFind(const FontTree& tree, const std::string& request, const std::string& expected);

@@ -17,9 +17,9 @@ namespace {
 // Gives an object back to the library it came from, with the free function for its kind.
 struct ReleaseTo {
   const FontLibrary* library;
-  void operator()(FontSetHandle set) const { library->freeFontSet(set); }
-  void operator()(TypefaceHandle face) const { library->freeTypeface(face); }
-  void operator()(char* text) const { library->freeString(text); }
+  void operator()(FontSetHandle set) const { library->freeFontSet(library->context, set); }
+  void operator()(TypefaceHandle face) const { library->freeTypeface(library->context, face); }
+  void operator()(char* text) const { library->freeString(library->context, text); }
 };
 
 using FontSetOwner = std::unique_ptr<FontSet, ReleaseTo>;
@@ -69,18 +69,18 @@ std::string_view fileNameOf(std::string_view path) {
 Result<std::shared_ptr<FontRecord>> readFace(const FontLibrary& library, FontSetHandle set,
                                              std::uint64_t index, HeldFace& held,
                                              std::string_view path, std::string_view fileName) {
-  held.typeface.reset(library.getTypeface(set, index));
+  held.typeface.reset(library.getTypeface(library.context, set, index));
   if (!held.typeface) return fail("sk get font face return nil");
-  held.postScript.reset(library.getFontPostscriptName(held.typeface.get()));
+  held.postScript.reset(library.getFontPostscriptName(library.context, held.typeface.get()));
   if (!held.postScript) return fail("sk get font postscript name return nil");
   std::string postScript = held.postScript.get();
-  held.family.reset(library.getFontFamilyName(held.typeface.get()));
+  held.family.reset(library.getFontFamilyName(library.context, held.typeface.get()));
   if (!held.family) return fail("sk get font family name return nil");
   std::string family = held.family.get();
 
-  FontWeight weight{library.getFontWeight(held.typeface.get())};
-  FontStretch width{library.getFontWidth(held.typeface.get())};
-  FontSlant slant{library.getFontItalic(held.typeface.get())};
+  FontWeight weight{library.getFontWeight(library.context, held.typeface.get())};
+  FontStretch width{library.getFontWidth(library.context, held.typeface.get())};
+  FontSlant slant{library.getFontItalic(library.context, held.typeface.get())};
   StyleNames names = makeStyleNames(postScript, fileName, family, width, weight, slant);
 
   auto record = std::make_shared<FontRecord>();
@@ -106,9 +106,10 @@ Result<void> readFontBytes(const FontLibrary& library, std::string_view path,
   if (bytes.empty()) return fail("open font " + std::string(path) + ": file is empty");
   std::string_view fileName = fileNameOf(path);
 
-  FontSetOwner set{library.openFontSet(bytes.data(), bytes.size()), ReleaseTo{&library}};
+  FontSetOwner set{library.openFontSet(library.context, bytes.data(), bytes.size()),
+                   ReleaseTo{&library}};
   if (!set) return fail("sk open font return nil");
-  std::int32_t count = library.getTypefaceCount(set.get());
+  std::int32_t count = library.getTypefaceCount(library.context, set.get());
   if (count == 0) return fail("sk get font count return 0");
 
   HeldFaces faces;

@@ -1,5 +1,6 @@
-// Our own font library, vletfont, as a FontLibrary table. Only programs that link vletfont
-// include this; the reader and its tests see the table type alone.
+// Our own font library, vletfont, as a FontLibrary table. In the service only the font catalog
+// includes this (the one code that talks to the font library); the reader and its tests see
+// the table type alone, and the part-reading check holds our library to itself.
 #pragma once
 
 #include "font_records/font_library.h"

@@ -8,6 +8,8 @@
 namespace vlet::fontset {
 
 FT_Library threadLibrary() {
+  // Per thread (a thread-local that pays): FreeType's instances may not be shared between
+  // threads, and starting one per font file would cost more than reading a small file.
   thread_local LibraryHandle library;
   if (!library) {
     FT_Library started = nullptr;

@@ -104,9 +104,9 @@ Connection::Outcome Connection::runHandler(const Route& route, const Request& re
   return outcome;
 }
 
-Connection::Connection(net::ip::tcp::socket socket, const RouteTable& routes,
-                       net::thread_pool& workers, HeadBudget& headBudget,
-                       const ServerLimits& limits, ThreadConnections& thread)
+Connection::Connection(net::ip::tcp::socket socket, const RouteTable& routes, PostedTasks& workers,
+                       HeadBudget& headBudget, const ServerLimits& limits,
+                       ThreadConnections& thread)
     : socket_(std::move(socket)),
       routes_(routes),
       workers_(workers),
@@ -236,14 +236,14 @@ void Connection::route() {
 
 void Connection::runBlocking(const Route& route, Request request) {
   if (!handBackRoom_) handBackRoom_ = std::make_unique<ReservedBlock>();
-  net::post(workers_, [self = shared_from_this(), &route, request = std::move(request)]() noexcept {
+  workers_.post([self = shared_from_this(), &route, request = std::move(request)]() noexcept {
     self->work(route, request);
   });
 }
 
-// On a worker. Nothing here may throw into the worker pool, whose threads end the process on
-// an exception: the handler's failures stop at runHandler, and handing back takes only memory
-// set aside beforehand.
+// On a thread of the blocking executor. Nothing here may throw into the executor, whose
+// threads end the process on an exception: the handler's failures stop at runHandler, and handing
+// back takes only memory set aside beforehand.
 void Connection::work(const Route& route, const Request& request) noexcept {
   Outcome outcome = runHandler(route, request, Response());
   try {

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/intrusive/list.hpp>
 #include <cstdint>
 #include <memory>
@@ -35,11 +34,11 @@ using IdleHook =
 class Connection : public std::enable_shared_from_this<Connection>, public IdleHook {
  public:
   // `socket` runs on an I/O context served by one thread (or on a strand of its own);
-  // `routes`, `workers`, `headBudget`, `limits` and `thread` (the connections of that context,
+  // `routes`, `workers` (where Blocking handlers run), `headBudget`, `limits` and `thread`
+  // (the connections of that context,
   // which this one joins until it is destroyed) outlive the connection.
-  Connection(boost::asio::ip::tcp::socket socket, const RouteTable& routes,
-             boost::asio::thread_pool& workers, HeadBudget& headBudget, const ServerLimits& limits,
-             ThreadConnections& thread);
+  Connection(boost::asio::ip::tcp::socket socket, const RouteTable& routes, PostedTasks& workers,
+             HeadBudget& headBudget, const ServerLimits& limits, ThreadConnections& thread);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -93,7 +92,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public IdleH
 
   boost::asio::ip::tcp::socket socket_;
   const RouteTable& routes_;
-  boost::asio::thread_pool& workers_;
+  PostedTasks& workers_;
   const ServerLimits& limits_;
   ThreadConnections& thread_;
   ReadBuffer buffer_;

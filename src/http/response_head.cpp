@@ -173,7 +173,8 @@ std::string imfFixdate(std::chrono::system_clock::time_point when) {
 
 namespace {
 
-// The Date field changes once a second; each thread formats it once per second.
+// The Date field changes once a second; each thread formats it once per second. Per thread
+// (a thread-local that pays): the I/O threads answer without sharing a lock for it.
 const std::string& dateOf(std::chrono::system_clock::time_point now) {
   thread_local std::chrono::sys_seconds second{};
   thread_local std::string text;

@@ -8,7 +8,6 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <charconv>
 #include <chrono>
 #include <memory>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "http/accept_failure.h"
+#include "http/blocking_executor.h"
 #include "http/connection.h"
 #include "http/connection_tally.h"
 #include "http/file_sender.h"
@@ -41,9 +41,6 @@ constexpr std::size_t kIoThreads = 2;
 // that thread allocates nothing else that lives long: were connections made there too, the
 // kept blocks would sit between their freed ones and hold those pages after they closed.
 constexpr std::size_t kAcceptingContexts = 1;
-// Workers for Blocking routes: directory walks and font reading wait on the disk, so more
-// of them than cores keeps one slow request from queueing the others.
-constexpr int kWorkers = 8;
 constexpr auto kFirstBackoff = std::chrono::milliseconds(5);
 constexpr auto kLastBackoff = std::chrono::seconds(1);
 // When accepting fails for want of descriptors, each I/O thread closes this many of its
@@ -87,8 +84,11 @@ Result<tcp::endpoint> parseAddress(const std::string& address) {
 }  // namespace
 
 struct Server::State {
-  State(const RouteTable& table, const ServerLimits& serverLimits)
-      : routes(table), limits(serverLimits), headBudget(serverLimits.headBudget) {}
+  State(const RouteTable& table, BlockingExecutor& executor, const ServerLimits& serverLimits)
+      : routes(table),
+        limits(serverLimits),
+        headBudget(serverLimits.headBudget),
+        workers(executor) {}
 
   net::io_context& io() { return *contexts.front(); }
 
@@ -246,14 +246,16 @@ struct Server::State {
   std::string address;
   std::optional<std::string> failure;
   std::atomic<bool> stopping = false;
-  net::thread_pool workers{kWorkers};
+  // The Blocking routes' tasks, run by the executor the server was given; waited for before
+  // the connections and contexts they use are torn down: declared after them.
+  PostedTasks workers;
 };
 
-Server::Server(const RouteTable& routes, ServerLimits limits)
-    : state_(std::make_unique<State>(routes, limits)) {}
+Server::Server(const RouteTable& routes, BlockingExecutor& blocking, ServerLimits limits)
+    : state_(std::make_unique<State>(routes, blocking, limits)) {}
 
-// Members go last-made-first: the worker pool is joined before the connections and the
-// I/O context they use are torn down.
+// Members go last-made-first: the Blocking routes' tasks are waited for before the
+// connections and the I/O contexts they use are torn down.
 Server::~Server() { stop(); }
 
 Result<std::uint16_t> Server::listen(const std::string& address) {
@@ -289,8 +291,9 @@ Server::Counters Server::counters() const {
   return counters;
 }
 
-Result<void> serve(const std::string& address, const RouteTable& routes) {
-  Server server(routes);
+Result<void> serve(const std::string& address, const RouteTable& routes,
+                   BlockingExecutor& blocking) {
+  Server server(routes, blocking);
   auto port = server.listen(address);
   if (!port) return std::unexpected(port.error());
   return server.run();

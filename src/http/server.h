@@ -1,7 +1,27 @@
 // The HTTP/1.1 server: listens on one address and serves the route table. Idle connections
 // and slow readers of requests have no time limit; a client that stops taking its answer, and
 // a connection lingering after its last answer, do. A few I/O threads serve every connection
-// asynchronously; Blocking routes run on a worker pool.
+// asynchronously; Blocking routes run on the blocking executor that whoever builds the server
+// gives it.
+//
+// The threads of the service, and what runs on each:
+//
+// | thread                      | how many                 | what runs on it                      |
+// |-----------------------------|--------------------------|--------------------------------------|
+// | main                        | 1                        | start-up; then Server::run: accepts  |
+// |                             |                          | connections and hands them on        |
+// | I/O threads (Server::run)   | 2, one io_context each   | every connection: reading requests,  |
+// |                             |                          | Quick handlers, writing and sending  |
+// |                             |                          | files; never blocks                  |
+// | blocking executor           | 8, started by start-up   | Blocking handlers (list, file, face) |
+// | (http/blocking_executor.h)  | at the service's priority| and the font files a list reads, as  |
+// |                             |                          | many at a time as cores, 4 at most   |
+//
+// Thread-locals kept because they pay: FreeType's instance on each thread that reads fonts
+// (fontset/freetype_handles.cpp: one per thread, as FreeType asks, made once, not per file),
+// the file buffer of each reading thread (base/file_view.cpp: a list reads thousands of
+// files into it instead of allocating each; the executor's idle hook gives it back), and
+// the date text of each I/O thread (response_head.cpp: made once a second, not per answer).
 #pragma once
 
 #include <chrono>
@@ -11,6 +31,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "http/blocking_executor.h"
 #include "http/router.h"
 
 namespace vlet::http {
@@ -34,8 +55,10 @@ struct ServerLimits {
 
 class Server {
  public:
-  // `routes` must outlive the server and stay unchanged while it serves.
-  explicit Server(const RouteTable& routes, ServerLimits limits = {});
+  // `routes` must outlive the server and stay unchanged while it serves. Blocking routes run
+  // on `blocking`, which must outlive the server; the server waits, as it goes, for those it
+  // handed over.
+  Server(const RouteTable& routes, BlockingExecutor& blocking, ServerLimits limits = {});
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
@@ -73,8 +96,10 @@ class Server {
   std::unique_ptr<State> state_;
 };
 
-// Listens on `address` and serves `routes` until that fails, returning the failure. Each
-// call has a server of its own, so it can be called again on another address.
-[[nodiscard]] Result<void> serve(const std::string& address, const RouteTable& routes);
+// Listens on `address` and serves `routes`, the Blocking ones on `blocking`, until that fails,
+// returning the failure. Each call has a server of its own, so it can be called again on
+// another address.
+[[nodiscard]] Result<void> serve(const std::string& address, const RouteTable& routes,
+                                 BlockingExecutor& blocking);
 
 }  // namespace vlet::http

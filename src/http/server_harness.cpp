@@ -19,7 +19,8 @@ namespace net = boost::asio;
 namespace beast = boost::beast;
 using net::ip::tcp;
 
-Running::Running(const RouteTable& routes, ServerLimits limits) : server_(routes, limits) {
+Running::Running(const RouteTable& routes, ServerLimits limits)
+    : server_(routes, blocking_, limits) {
   auto port = server_.listen("127.0.0.1:0");
   EXPECT_TRUE(port) << port.error().text;
   port_ = port.value_or(0);

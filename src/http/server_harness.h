@@ -37,6 +37,9 @@ class Running {
   std::thread::id acceptingThread() const { return thread_.get_id(); }
 
  private:
+  // As many threads as the service gives its Blocking routes; made before the server, which
+  // waits for its tasks as it goes.
+  BlockingExecutor blocking_{8, 4};
   Server server_;
   std::uint16_t port_ = 0;
   Result<void> result_;

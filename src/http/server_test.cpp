@@ -324,7 +324,8 @@ TEST(Server, ManyIdleConnectionsDoNotStopAnswers) {
 
 TEST(Server, ListenFailures) {
   RouteTable routes;
-  Server holder(routes);
+  BlockingExecutor blocking(1, 1);
+  Server holder(routes, blocking);
   auto taken = holder.listen("127.0.0.1:0");
   ASSERT_TRUE(taken) << taken.error().text;
   const std::string takenAddress = "127.0.0.1:" + std::to_string(*taken);
@@ -341,15 +342,15 @@ TEST(Server, ListenFailures) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address);
-    Server server(routes);
+    Server server(routes, blocking);
     auto port = server.listen(c.address);
     ASSERT_FALSE(port);
     EXPECT_EQ(port.error().text, c.error);
-    auto served = serve(c.address, routes);
+    auto served = serve(c.address, routes, blocking);
     ASSERT_FALSE(served);
     EXPECT_EQ(served.error().text, c.error);
   }
-  Server idle(routes);
+  Server idle(routes, blocking);
   auto notListening = idle.run();
   ASSERT_FALSE(notListening);
   EXPECT_EQ(notListening.error().text, "serve: not listening");

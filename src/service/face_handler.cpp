@@ -12,49 +12,17 @@
 
 #include "base/file.h"
 #include "base/mapped_file.h"
-#include "discovery/font_files.h"
 #include "fontset/collection_member.h"
 #include "http/content_sniffing.h"
 #include "http/query_string.h"
 #include "service/content_disposition.h"
-#include "service/font_list.h"
 #include "service/response_forms.h"
 #include "sfnt/layout.h"
 
 namespace vlet {
 namespace {
 
-// Where an installed face lives.
-struct FaceLocation {
-  std::string path;
-  std::string fileName;
-  std::uint32_t index = 0;
-};
-
-// The name of the file at path, after its last separator.
-std::string fileNameOf(const std::string& path) {
-  const std::size_t separator = path.find_last_of("/\\");
-  return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
-// The face the font list would show under postScript, read afresh from both font directories
-// by the list's own rules, so that a user's face replaces the system's as it does there. When
-// no file has the face but another program holds a font file open without sharing it, the
-// face may well be in that file, so the answer names the file rather than deny the face.
-Result<FaceLocation> findInstalledFace(const std::string& postScript) {
-  auto files = discovery::listFontFiles();
-  if (!files) return std::unexpected(files.error());
-  records::FontFamilyTable table;
-  std::vector<std::string> inUse;
-  if (auto read = readFontFiles(*files, table, ReadingPool::shared(), &inUse); !read)
-    return std::unexpected(read.error());
-  const records::FontRecord* record = findFace(table, postScript, *files);
-  if (record == nullptr && !inUse.empty())
-    return fail("font file '" + fileNameOf(inUse.front()) + "' is in use by another program");
-  if (record == nullptr)
-    return fail("cannot find face '" + postScript + "' in user or system directories");
-  return FaceLocation{record->Path, record->FileName, record->FaceIndex};
-}
+using catalog::FaceLocation;
 
 // The cut of one member of the collection open as file. The collection is mapped while the
 // cut sums its tables, and let go before the font is sent.
@@ -106,11 +74,12 @@ void sendMember(http::Response& response, File file, const FaceLocation& face,
 
 }  // namespace
 
-void getFontFace(http::Response& response, const http::Request& request) {
+void getFontFace(const catalog::FontCatalog& fonts, http::Response& response,
+                 const http::Request& request) {
   std::string postScript = http::Query::parse(request.rawQuery).get("ps");
   if (postScript.empty()) return writeError(response, "face name can not be empty");
 
-  auto face = findInstalledFace(postScript);
+  auto face = fonts.findFace(postScript);
   if (!face) return writeError(response, face.error().text);
 
   auto file = File::openReadOnly(face->path);

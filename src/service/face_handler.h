@@ -3,10 +3,12 @@
 // of it, since a browser can draw only the first face of a collection.
 #pragma once
 
+#include "catalog/font_catalog.h"
 #include "http/message.h"
 
 namespace vlet {
 
-void getFontFace(http::Response& response, const http::Request& request);
+void getFontFace(const catalog::FontCatalog& fonts, http::Response& response,
+                 const http::Request& request);
 
 }  // namespace vlet

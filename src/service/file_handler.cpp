@@ -5,18 +5,18 @@
 #include <string>
 
 #include "base/file.h"
-#include "discovery/font_lookup.h"
 #include "http/content_sniffing.h"
 #include "http/query_string.h"
 #include "service/response_forms.h"
 
 namespace vlet {
 
-void getFontFile(http::Response& response, const http::Request& request) {
+void getFontFile(const catalog::FontCatalog& fonts, http::Response& response,
+                 const http::Request& request) {
   std::string name = http::Query::parse(request.rawQuery).get("fn");
   if (name.empty()) return writeError(response, "file name can not be empty");
 
-  auto path = discovery::Find(name);
+  auto path = fonts.findFontFile(name);
   if (!path) return writeError(response, path.error().text);
 
   auto file = File::openReadOnly(*path);

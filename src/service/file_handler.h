@@ -1,10 +1,12 @@
 // The "/font/file" endpoint: one installed font file, found by name, as a download.
 #pragma once
 
+#include "catalog/font_catalog.h"
 #include "http/message.h"
 
 namespace vlet {
 
-void getFontFile(http::Response& response, const http::Request& request);
+void getFontFile(const catalog::FontCatalog& fonts, http::Response& response,
+                 const http::Request& request);
 
 }  // namespace vlet

@@ -9,7 +9,7 @@
 
 namespace vlet {
 
-http::RouteTable makeRoutes(const SignContext& signing) {
+http::RouteTable makeRoutes(const SignContext& signing, const catalog::FontCatalog& fonts) {
   using http::Work;
   // The signature is checked here, once for every route and before anything else: a request
   // that fails it reaches no endpoint, and its answer is the error form with the check's text.
@@ -20,14 +20,21 @@ http::RouteTable makeRoutes(const SignContext& signing) {
       handler(response, request);
     };
   };
+  // The font endpoints are adapters over the catalog.
+  auto over = [&fonts](void (*endpoint)(const catalog::FontCatalog&, http::Response&,
+                                        const http::Request&)) {
+    return [&fonts, endpoint](http::Response& response, const http::Request& request) {
+      endpoint(fonts, response, request);
+    };
+  };
   http::RouteTable routes;
   // The list, file and face endpoints walk directories and read files: they run off the I/O
   // threads so that they never hold up other connections.
-  routes.add("/font/list", bind(listFontInfo), Work::kBlocking,
+  routes.add("/font/list", bind(over(listFontInfo)), Work::kBlocking,
              {"", "the installed fonts with their names and styles"});
-  routes.add("/font/file", bind(getFontFile), Work::kBlocking,
+  routes.add("/font/file", bind(over(getFontFile)), Work::kBlocking,
              {"fn=NAME", "the bytes of one installed font file"});
-  routes.add("/font/face", bind(getFontFace), Work::kBlocking,
+  routes.add("/font/face", bind(over(getFontFace)), Work::kBlocking,
              {"ps=POSTSCRIPT", "one installed face as a font file of its own"});
   routes.add("/font/version", bind(getVersion), Work::kQuick, {"", "the service's version"});
   routes.add(

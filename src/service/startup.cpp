@@ -1,5 +1,6 @@
 #include "service/startup.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -12,13 +13,16 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
+#include "base/file_view.h"
+#include "catalog/font_catalog.h"
 #include "discovery/font_directories.h"
+#include "http/blocking_executor.h"
 #include "http/server.h"
 #include "service/command_line.h"
 #include "service/instance_lock.h"
 #include "service/process_limits.h"
-#include "service/reading_pool.h"
 #include "service/response_forms.h"
 #include "service/routes.h"
 #include "signature/sign_key.h"
@@ -33,6 +37,14 @@ constexpr int kUsageStatus = 2;
 constexpr int kBadKeyStatus = 2;
 constexpr int kServingFailedStatus = 3;
 
+// Blocking handlers wait on the disk, so more threads than cores keep one slow request from
+// queueing the others.
+constexpr std::size_t kBlockingThreads = 8;
+// Reading is bounded by memory bandwidth and the kernel's copying more than by parsing, so a
+// file per core, a few at most, is enough; each holds a file's bytes meanwhile.
+const std::size_t kFilesReadAtOnce =
+    std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+
 std::optional<std::string_view> keyFromEnvironment() {
   const char* value = std::getenv(std::string(kSignKeyVariable).c_str());
   if (value == nullptr) return std::nullopt;
@@ -42,7 +54,9 @@ std::optional<std::string_view> keyFromEnvironment() {
 // The route table as the help describes it; its routes are never run.
 http::RouteTable describedRoutes() {
   static const SignContext unused{SignKey{}, systemClock()};
-  return makeRoutes(unused);
+  static http::BlockingExecutor noThreads(0, 1);
+  static const catalog::FontCatalog unusedFonts(noThreads);
+  return makeRoutes(unused, unusedFonts);
 }
 
 // Where the lock and key are: the directory the service was started in, as UTF-8 text.
@@ -77,11 +91,12 @@ std::string portList(std::span<const int> ports) {
   return list;
 }
 
-int serveOnFirstUsablePort(const http::RouteTable& routes, std::span<const int> ports,
+int serveOnFirstUsablePort(const http::RouteTable& routes, http::BlockingExecutor& blocking,
+                           std::span<const int> ports,
                            const std::function<void(const std::string&)>& announce,
                            std::ostream& errors) {
   for (int port : ports) {
-    http::Server server(routes);
+    http::Server server(routes, blocking);
     // The listener opened here is the one served: nothing closes it and binds again.
     auto listening = server.listen(std::string(kListenHost) + ":" + std::to_string(port));
     if (!listening) continue;
@@ -144,13 +159,15 @@ int runService(std::span<const char* const> arguments) {
   }
 
   raiseOpenFileLimit();
-  // The list's readers start with the service, at its priority: a list is what a person waits
-  // for, so neither they nor a request's worker yield to other programs.
-  ReadingPool::shared();
+  // The one executor for blocking work: the Blocking routes' handlers and the files a list
+  // reads (see the table in http/server.h). It starts with the service, at its priority: a
+  // list is what a person waits for, so its threads do not yield to other programs.
+  http::BlockingExecutor blocking(kBlockingThreads, kFilesReadAtOnce, releaseThreadFileBuffer);
+  const catalog::FontCatalog fonts(blocking);
   SignContext signing{*key, systemClock()};
-  http::RouteTable routes = makeRoutes(signing);
+  http::RouteTable routes = makeRoutes(signing, fonts);
   return serveOnFirstUsablePort(
-      routes, servicePorts,
+      routes, blocking, servicePorts,
       [keyFromVariable](const std::string& address) { announceServing(address, keyFromVariable); },
       std::cerr);
 }

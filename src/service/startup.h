@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "http/blocking_executor.h"
 #include "http/router.h"
 
 namespace vlet {
@@ -36,7 +37,8 @@ int runService(std::span<const char* const> arguments);
 // line "vlet: serving on ADDRESS failed: CAUSE" on `errors` when accepting failed for good,
 // 1 after the line "vlet: cannot listen on 127.0.0.1 at any of the ports PORTS" when no port
 // can be listened on, 0 when the server was stopped.
-int serveOnFirstUsablePort(const http::RouteTable& routes, std::span<const int> ports,
+int serveOnFirstUsablePort(const http::RouteTable& routes, http::BlockingExecutor& blocking,
+                           std::span<const int> ports,
                            const std::function<void(const std::string&)>& announce,
                            std::ostream& errors);
 

@@ -41,6 +41,7 @@ int listenerOn(int port) {
 // What one run of serveOnFirstUsablePort saw, shared with its thread so that a run the hang
 // guard gives up on never outlives what it writes to.
 struct ServingRun {
+  http::BlockingExecutor blocking{1, 1};
   http::RouteTable routes;
   std::ostringstream errors;
   std::atomic<int> announced = 0;
@@ -56,7 +57,7 @@ TEST(Startup, ServingThatFailsEndsWithItsCauseAndDoesNotMoveOn) {
   static constexpr std::array<int, 2> ports = {0, 0};
   std::thread([run] {
     const int result = serveOnFirstUsablePort(
-        run->routes, ports,
+        run->routes, run->blocking, ports,
         [&run](const std::string& at) {
           if (run->announced++ == 0) run->firstAddress.set_value(at);
         },

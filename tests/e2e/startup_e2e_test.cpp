@@ -9,7 +9,9 @@
 #include <span>
 #include <thread>
 
+#include "catalog/font_catalog.h"
 #include "discovery/font_directories.h"
+#include "http/blocking_executor.h"
 #include "http_client.h"
 #include "port_holder.h"
 #include "service/routes.h"
@@ -163,7 +165,9 @@ TEST(StartupE2E, HelpNamesEveryRouteAndEveryVariableItReads) {
   EXPECT_EQ(service.waitForExit(), 0);
   const std::string help = service.standardOutput();
   const SignContext unused{SignKey{}, {}};
-  const http::RouteTable routes = makeRoutes(unused);
+  http::BlockingExecutor noReaders(0, 1);
+  const catalog::FontCatalog fonts(noReaders);
+  const http::RouteTable routes = makeRoutes(unused, fonts);
   for (const auto& [path, route] : routes.all()) {
     SCOPED_TRACE(path);
     EXPECT_NE(help.find("\n  " + path), std::string::npos) << help;

@@ -4,8 +4,6 @@
 #include "font_records/testing/fake_font_library.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 namespace vlet::records::testing_support {
@@ -36,19 +34,15 @@ using Account = FakeFontLibrary::Account;
 using Kind = Account::Kind;
 using Object = Account::Object;
 
-Account* live = nullptr;
-
-Account& account() {
-  if (live == nullptr) {
-    std::fputs("fake font library called while no FakeFontLibrary lives\n", stderr);
-    std::abort();
-  }
-  ++live->calls;
-  return *live;
+// The fake whose table made the call, from the table's context.
+Account& account(void* context) {
+  auto& a = *static_cast<Account*>(context);
+  ++a.calls;
+  return a;
 }
 
-Account& query(std::string call) {
-  Account& a = account();
+Account& query(void* context, std::string call) {
+  Account& a = account(context);
   a.lastQuery = std::move(call);
   return a;
 }
@@ -73,8 +67,8 @@ Object* find(Account& a, const void* handle, Kind kind, const char* function) {
   return nullptr;
 }
 
-void release(const void* handle, Kind kind, const char* function) {
-  Account& a = account();
+void release(void* context, const void* handle, Kind kind, const char* function) {
+  Account& a = account(context);
   Object* object = find(a, handle, kind, function);
   if (object == nullptr) return;
   if (object != a.held.back())
@@ -101,8 +95,8 @@ char* obtainName(Account& a, const std::optional<std::string>& name) {
   return static_cast<char*>(obtain(a, Object{.kind = Kind::kString, .name = *name, .text = *name}));
 }
 
-FontSetHandle openFontSet(const void* bytes, std::uint64_t size) {
-  auto& a = query("openFontSet");
+FontSetHandle openFontSet(void* context, const void* bytes, std::uint64_t size) {
+  auto& a = query(context, "openFontSet");
   a.openedSizes.push_back(size);
   if (bytes == nullptr || a.script.openFails) return nullptr;
   // The library's own types stay undefined here: a handle is an address that is only
@@ -110,52 +104,58 @@ FontSetHandle openFontSet(const void* bytes, std::uint64_t size) {
   return static_cast<FontSetHandle>(obtain(a, Object{.kind = Kind::kSet, .name = "set"}));
 }
 
-std::int32_t getTypefaceCount(FontSetHandle set) {
-  auto& a = query("getTypefaceCount");
+std::int32_t getTypefaceCount(void* context, FontSetHandle set) {
+  auto& a = query(context, "getTypefaceCount");
   if (find(a, set, Kind::kSet, "getTypefaceCount") == nullptr) return 0;
   return a.script.count.value_or(static_cast<std::int32_t>(a.script.faces.size()));
 }
 
-TypefaceHandle getTypeface(FontSetHandle set, std::uint64_t index) {
-  auto& a = query(withIndex("getTypeface", index));
+TypefaceHandle getTypeface(void* context, FontSetHandle set, std::uint64_t index) {
+  auto& a = query(context, withIndex("getTypeface", index));
   if (find(a, set, Kind::kSet, "getTypeface") == nullptr) return nullptr;
   if (index >= a.script.faces.size() || a.script.faces[index].missing) return nullptr;
   Object face{.kind = Kind::kFace, .name = "face " + std::to_string(index), .index = index};
   return static_cast<TypefaceHandle>(obtain(a, std::move(face)));
 }
 
-char* getFontPostscriptName(TypefaceHandle face) {
-  auto& a = account();
+char* getFontPostscriptName(void* context, TypefaceHandle face) {
+  auto& a = account(context);
   const FakeFace* scripted = scriptedFace(a, face, "getFontPostscriptName");
   return scripted ? obtainName(a, scripted->postScript) : nullptr;
 }
 
-char* getFontFamilyName(TypefaceHandle face) {
-  auto& a = account();
+char* getFontFamilyName(void* context, TypefaceHandle face) {
+  auto& a = account(context);
   const FakeFace* scripted = scriptedFace(a, face, "getFontFamilyName");
   return scripted ? obtainName(a, scripted->family) : nullptr;
 }
 
-std::int32_t getFontWeight(TypefaceHandle face) {
-  const FakeFace* scripted = scriptedFace(account(), face, "getFontWeight");
+std::int32_t getFontWeight(void* context, TypefaceHandle face) {
+  const FakeFace* scripted = scriptedFace(account(context), face, "getFontWeight");
   return scripted ? scripted->weight : 0;
 }
 
-std::int32_t getFontWidth(TypefaceHandle face) {
-  const FakeFace* scripted = scriptedFace(account(), face, "getFontWidth");
+std::int32_t getFontWidth(void* context, TypefaceHandle face) {
+  const FakeFace* scripted = scriptedFace(account(context), face, "getFontWidth");
   return scripted ? scripted->width : 0;
 }
 
-std::int32_t getFontItalic(TypefaceHandle face) {
-  const FakeFace* scripted = scriptedFace(account(), face, "getFontItalic");
+std::int32_t getFontItalic(void* context, TypefaceHandle face) {
+  const FakeFace* scripted = scriptedFace(account(context), face, "getFontItalic");
   return scripted ? scripted->italic : 0;
 }
 
-void freeString(char* text) { release(text, Kind::kString, "freeString"); }
-void freeTypeface(TypefaceHandle face) { release(face, Kind::kFace, "freeTypeface"); }
-void freeFontSet(FontSetHandle set) { release(set, Kind::kSet, "freeFontSet"); }
+void freeString(void* context, char* text) { release(context, text, Kind::kString, "freeString"); }
+void freeTypeface(void* context, TypefaceHandle face) {
+  release(context, face, Kind::kFace, "freeTypeface");
+}
+void freeFontSet(void* context, FontSetHandle set) {
+  release(context, set, Kind::kSet, "freeFontSet");
+}
 
-constexpr FontLibrary kFakeLibrary{
+// The fake's functions; each fake's copy carries its own account as the context.
+constexpr FontLibrary kFakeFunctions{
+    .context = nullptr,
     .openFontSet = &openFontSet,
     .getTypefaceCount = &getTypefaceCount,
     .getTypeface = &getTypeface,
@@ -172,17 +172,14 @@ constexpr FontLibrary kFakeLibrary{
 }  // namespace
 
 FakeFontLibrary::FakeFontLibrary(FakeFontSet script)
-    : account_(std::make_unique<Account>(Account{.script = std::move(script)})) {
-  if (live != nullptr) {
-    std::fputs("a second FakeFontLibrary while one lives\n", stderr);
-    std::abort();
-  }
-  live = account_.get();
+    : account_(std::make_unique<Account>(Account{.script = std::move(script)})),
+      library_(kFakeFunctions) {
+  library_.context = account_.get();
 }
 
-FakeFontLibrary::~FakeFontLibrary() { live = nullptr; }
+FakeFontLibrary::~FakeFontLibrary() = default;
 
-const FontLibrary& FakeFontLibrary::library() const { return kFakeLibrary; }
+const FontLibrary& FakeFontLibrary::library() const { return library_; }
 
 std::size_t FakeFontLibrary::calls() const { return account_->calls; }
 

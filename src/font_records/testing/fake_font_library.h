@@ -32,9 +32,8 @@ struct FakeFontSet {
   std::vector<FakeFace> faces{};
 };
 
-// Serves its script through library() for as long as it lives. The table's functions are
-// plain functions with nowhere to keep a fake of their own, so they reach the live fake
-// through one process-wide pointer: one fake at a time, used from one thread.
+// Serves its script through library() for as long as it lives. The table's context is this
+// fake's account, so fakes may live side by side, each used from one thread at a time.
 class FakeFontLibrary {
  public:
   explicit FakeFontLibrary(FakeFontSet script);
@@ -66,6 +65,7 @@ class FakeFontLibrary {
 
  private:
   std::unique_ptr<Account> account_;
+  FontLibrary library_;
 };
 
 }  // namespace vlet::records::testing_support

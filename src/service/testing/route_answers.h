@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "catalog/font_catalog.h"
+#include "http/blocking_executor.h"
 #include "service/routes.h"
 #include "signature/testing/signed_query.h"
 
@@ -21,7 +23,9 @@ inline http::Request signedRequest(const std::string& path, const std::string& e
 // What the route of request.path answers.
 inline http::Response routeAnswer(const http::Request& request) {
   static const SignContext signing{kFixedKey, [] { return kFixedNow; }};
-  static const http::RouteTable routes = makeRoutes(signing);
+  static http::BlockingExecutor readers(2, 2);
+  static const catalog::FontCatalog fonts(readers);
+  static const http::RouteTable routes = makeRoutes(signing, fonts);
   http::Response response;
   routes.find(request.path)->handler(response, request);
   return response;

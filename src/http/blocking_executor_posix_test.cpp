@@ -1,4 +1,4 @@
-// The readers' priority, which on Linux each thread has of its own.
+// The executor's priority, which on Linux each thread has of its own.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "service/reading_pool.h"
+#include "http/blocking_executor.h"
 
-namespace vlet {
+namespace vlet::http {
 namespace {
 
 // -1 is a valid nice value: errno tells a failure apart.
@@ -19,11 +19,11 @@ int threadNice() {
   return nice;
 }
 
-// A list is what a person waits for: its readers run at the priority of the service that
-// starts them, never below it, or any busy program on the machine holds the list up.
-TEST(ReadingPool, ReadersRunAtThePriorityOfTheThreadThatStartsThem) {
+// A list is what a person waits for: the threads that read it run at the priority of the
+// service that starts them, never below it, or any busy program on the machine holds it up.
+TEST(BlockingExecutor, ThreadsRunAtThePriorityOfTheThreadThatStartsThem) {
   const int service = threadNice();
-  ReadingPool pool(2);
+  BlockingExecutor pool(2, 2);
   ASSERT_GT(pool.threadCount(), 0u);
   std::vector<int> seen(8, service - 1);
   pool.runAll(seen.size(), [&](std::size_t i) { seen[i] = threadNice(); });
@@ -31,4 +31,4 @@ TEST(ReadingPool, ReadersRunAtThePriorityOfTheThreadThatStartsThem) {
 }
 
 }  // namespace
-}  // namespace vlet
+}  // namespace vlet::http

@@ -1,4 +1,4 @@
-#include "service/font_list.h"
+#include "catalog/font_list.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,9 +8,8 @@
 #include <unordered_set>
 
 #include "font_records/font_file_reader.h"
-#include "font_records/vletfont_library.h"
 
-namespace vlet {
+namespace vlet::catalog {
 namespace {
 
 using Family = records::FontFamilyTable::mapped_type;
@@ -30,8 +29,9 @@ std::size_t lastPlaceOf(const std::vector<std::string>& paths, const std::string
 
 }  // namespace
 
-Result<void> readFontFiles(const std::vector<std::string>& paths, records::FontFamilyTable& table,
-                           ReadingPool& readers, std::vector<std::string>* filesInUse) {
+Result<void> readFontFiles(const records::FontLibrary& library, http::BlockingExecutor& readers,
+                           const std::vector<std::string>& paths, records::FontFamilyTable& table,
+                           std::vector<std::string>* filesInUse) {
   // Files are read by the pool's threads, each into a table of its own, and the tables are
   // then merged in list order: the result is the one of reading the files one after the other
   // into one table, where a later face replaces an earlier one of the same two names. At most
@@ -49,7 +49,7 @@ Result<void> readFontFiles(const std::vector<std::string>& paths, records::FontF
     try {
       // A broken file is left out without a word: its error is not for the client. A process
       // out of descriptors is another matter: every file after would fail too.
-      auto read = records::readFontFile(records::vletfontLibrary(), paths[i], perFile[i]);
+      auto read = records::readFontFile(library, paths[i], perFile[i]);
       if (!read && read.error().kind == ErrorKind::kHeldByAnotherProcess) inUse[i] = 1;
       if (!read && read.error().kind == ErrorKind::kOutOfResources) {
         starved[i] = read.error();
@@ -72,9 +72,9 @@ Result<void> readFontFiles(const std::vector<std::string>& paths, records::FontF
   return {};
 }
 
-const records::FontRecord* findFace(const records::FontFamilyTable& table,
-                                    std::string_view postScript,
-                                    const std::vector<std::string>& paths) {
+const records::FontRecord* findFaceRecord(const records::FontFamilyTable& table,
+                                          std::string_view postScript,
+                                          const std::vector<std::string>& paths) {
   const records::FontRecord* best = nullptr;
   std::size_t bestPlace = 0;
   for (const auto& [familyName, family] : table) {
@@ -114,4 +114,4 @@ std::string encodeFontList(const std::vector<const records::FontInfo*>& records)
   return json;
 }
 
-}  // namespace vlet
+}  // namespace vlet::catalog

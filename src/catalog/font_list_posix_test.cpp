@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "catalog/font_list.h"
 #include "font_records/font_record.h"
-#include "service/font_list.h"
+#include "font_records/vletfont_library.h"
 
-namespace vlet {
+namespace vlet::catalog {
 namespace {
 
 // Files that cannot be opened because the process has no descriptors left are not "broken
@@ -29,12 +30,14 @@ TEST(ReadFontFiles, OutOfDescriptorsFailsTheWholeList) {
     std::ofstream(dir / name) << "no font";
     paths.push_back((dir / name).string());
   }
+  http::BlockingExecutor readers(2, 2);
   records::FontFamilyTable table;
-  EXPECT_TRUE(readFontFiles(paths, table));  // broken files are left out silently
+  EXPECT_TRUE(readFontFiles(records::vletfontLibrary(), readers, paths,
+                            table));  // broken files are left out silently
 
   std::vector<int> held;
   for (int fd; (fd = ::dup(0)) >= 0;) held.push_back(fd);
-  auto read = readFontFiles(paths, table);
+  auto read = readFontFiles(records::vletfontLibrary(), readers, paths, table);
   for (int fd : held) ::close(fd);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().kind, ErrorKind::kOutOfResources);
@@ -63,8 +66,9 @@ void makeSparseFile(const std::filesystem::path& path, std::uint64_t size) {
 [[noreturn]] void readUnderAddressLimit(const std::vector<std::string>& paths) {
   const rlimit limit{addressSpaceInUse() + (std::uint64_t{2} << 30), RLIM_INFINITY};
   if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+  http::BlockingExecutor readers(2, 2);
   records::FontFamilyTable table;
-  auto read = readFontFiles(paths, table);
+  auto read = readFontFiles(records::vletfontLibrary(), readers, paths, table);
   if (!read) {
     std::fprintf(stderr, "%s\n", read.error().text.c_str());
     std::_Exit(3);
@@ -103,4 +107,4 @@ TEST(ReadFontFilesDeathTest, FileTooLargeToMapLeavesOnlyItselfOut) {
 }
 
 }  // namespace
-}  // namespace vlet
+}  // namespace vlet::catalog

@@ -1,4 +1,4 @@
-#include "service/font_list.h"
+#include "catalog/font_list.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "font_records/font_record.h"
 
-namespace vlet {
+namespace vlet::catalog {
 namespace {
 
 struct Face {
@@ -129,7 +129,7 @@ TEST(FindFace, PicksTheFaceTheNameMeansAmongFamiliesAndFiles) {
       record->FaceIndex = face.index;
       records::fileFace(table, record);
     }
-    const records::FontRecord* found = findFace(table, c.postScript, paths);
+    const records::FontRecord* found = findFaceRecord(table, c.postScript, paths);
     if (c.path.empty()) {
       EXPECT_EQ(found, nullptr);
       continue;
@@ -154,4 +154,4 @@ TEST(EncodeFontList, ElementsAreCommaSeparatedWithoutSpaces) {
 }
 
 }  // namespace
-}  // namespace vlet
+}  // namespace vlet::catalog
