@@ -31,7 +31,7 @@ Result<bool> viewRead(File& file, const std::string& path, std::size_t size,
   std::size_t filled = 0;
   while (filled < space.size()) {
     auto got = file.read(space.subspan(filled));
-    if (!got) return fail("read " + path + ": " + got.error().text);
+    if (!got) return std::unexpected(got.error().withContext("read " + path));
     if (*got == 0) break;
     filled += *got;
   }
@@ -66,7 +66,7 @@ Result<void> viewWholeFile(const std::string& path,
   auto file = File::openReadOnly(path);
   if (!file) return std::unexpected(file.error());
   auto size = file->size();
-  if (!size) return fail("read " + path + ": " + size.error().text);
+  if (!size) return std::unexpected(size.error().withContext("read " + path));
   return viewWholeFile(*file, path, *size, work);
 }
 

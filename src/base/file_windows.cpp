@@ -139,7 +139,7 @@ Result<void> createCompleteFile(const std::string& path, std::span<const std::by
   } removeTemporary{wideTemporary};
 
   if (auto written = file.writeAll(data); !written)
-    return fail("write " + path + ": " + written.error().text);
+    return std::unexpected(written.error().withContext("write " + path));
   // Flushed before it takes the name, or a crash could leave the name on an empty file.
   if (!::FlushFileBuffers(handleOf(file.native()))) return failSystem("write " + path, lastError());
   file.close();

@@ -113,7 +113,7 @@ class Exchange {
 
   std::unexpected<Error> failure(std::string_view step, const beast::error_code& ec) const {
     const std::string cause = ec == beast::error::timeout ? "timed out" : ec.message();
-    return fail(std::string(step) + " " + where() + ": " + cause);
+    return fail(std::string(step) + " " + where() + ": " + cause, ErrorKind::kOther, ec);
   }
 
   net::io_context io_;

@@ -6,10 +6,10 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "base/file_view.h"
+#include "base/system_error.h"
 #include "font_records/font_file_view.h"
 #include "fontset/big_endian.h"
 #include "fontset/collection_header.h"
@@ -129,7 +129,7 @@ class PartReader {
       ssize_t got =
           ::pread(descriptor_, layout_.data() + begin, end - begin, static_cast<off_t>(begin));
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return fail(std::strerror(errno));
+      if (got < 0) return std::unexpected(systemError(errno));
       if (got == 0) return fail("the file changed while it was read");
       begin += static_cast<std::uint64_t>(got);
     }
@@ -218,14 +218,14 @@ Result<void> viewFontFile(const std::string& path,
   auto file = File::openReadOnly(path);
   if (!file) return std::unexpected(file.error());
   auto size = file->size();
-  if (!size) return fail("read " + path + ": " + size.error().text);
+  if (!size) return std::unexpected(size.error().withContext("read " + path));
   if (*size > kLargestFontFile) return fail("read " + path + ": larger than a font file can be");
   // Files too large for the reader's buffer are mapped: only the pages opening touches are read.
   if (*size < kReadWholeBelow || *size >= kMapThreshold)
     return viewWholeFile(*file, path, *size, work);
   std::span<std::byte> layout = threadFileBuffer(static_cast<std::size_t>(*size));
   if (auto read = readPartsFreeTypeOpens(*file, layout); !read)
-    return fail("read " + path + ": " + read.error().text);
+    return std::unexpected(read.error().withContext("read " + path));
   work(layout);
   return {};
 }

@@ -10,7 +10,7 @@ Result<void> viewFontFile(const std::string& path,
   auto file = File::openReadOnly(path);
   if (!file) return std::unexpected(file.error());
   auto size = file->size();
-  if (!size) return fail("read " + path + ": " + size.error().text);
+  if (!size) return std::unexpected(size.error().withContext("read " + path));
   if (*size > kLargestFontFile) return fail("read " + path + ": larger than a font file can be");
   return viewWholeFile(*file, path, *size, work);
 }

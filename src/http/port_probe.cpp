@@ -34,7 +34,7 @@ Result<std::string> probe(std::string_view host, int port) {
   const auto results =
       resolver.resolve(std::string(host), std::to_string(port),
                        tcp::resolver::numeric_host | tcp::resolver::numeric_service, error);
-  if (error) return fail("resolve " + address + ": " + error.message());
+  if (error) return fail("resolve " + address + ": " + error.message(), ErrorKind::kOther, error);
   if (results.empty()) return fail("resolve " + address + ": no address");
   const tcp::endpoint endpoint = results.begin()->endpoint();
 

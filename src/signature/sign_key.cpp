@@ -18,7 +18,7 @@ constexpr std::uint64_t kMaxKeyFileBytes = 40;
 Result<SignKey> createKeyFile(const std::string& keyFile) {
   SignKey key{};
   if (auto drawn = fillSecureRandom(key); !drawn)
-    return fail("create " + keyFile + ": " + drawn.error().text);
+    return std::unexpected(drawn.error().withContext("create " + keyFile));
   std::string text = toLowerHex(key) + "\n";
   // Complete or absent: a crash or a full disk must never leave a key file that stops every
   // later start.

@@ -35,7 +35,7 @@ Result<std::string> partsOutcome(const std::string& path, std::vector<std::byte>
   auto file = File::openReadOnly(path);
   if (!file) return std::unexpected(file.error());
   if (auto read = readPartsFreeTypeOpens(*file, layout); !read)
-    return fail("read " + path + ": " + read.error().text);
+    return std::unexpected(read.error().withContext("read " + path));
   return outcomeOf(path, layout);
 }
 
