@@ -22,7 +22,7 @@ File::~File() { close(); }
 
 Result<std::string> readWholeFile(const std::string& path, std::uint64_t limit) {
   auto file = File::openReadOnly(path);
-  if (!file) return std::unexpected(file.error());
+  if (!file) return propagate(file);
   auto size = file->size();
   if (!size) return std::unexpected(size.error().withContext("read " + path));
   auto tooLarge = [&] {

@@ -42,7 +42,7 @@ Result<PartialFile> PartialFile::createBeside(const std::string& target) {
     if (created) return PartialFile(target, std::move(path), std::move(*created));
     if (created.error().kind != ErrorKind::kAlreadyExists) break;
   }
-  return std::unexpected(created.error());
+  return propagate(created);
 }
 
 Result<void> PartialFile::write(std::span<const char> bytes) {
@@ -55,11 +55,9 @@ Result<void> PartialFile::write(std::span<const char> bytes) {
 }
 
 Result<void> PartialFile::commitAs(const std::string& target) {
-  if (auto flushed = flushToDisk(file_, temporaryPath_); !flushed)
-    return std::unexpected(flushed.error());
+  if (auto flushed = flushToDisk(file_, temporaryPath_); !flushed) return propagate(flushed);
   file_.close();
-  if (auto renamed = replaceFile(temporaryPath_, target); !renamed)
-    return std::unexpected(renamed.error());
+  if (auto renamed = replaceFile(temporaryPath_, target); !renamed) return propagate(renamed);
   committed_ = true;
   return {};
 }

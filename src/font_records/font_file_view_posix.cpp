@@ -152,7 +152,7 @@ Result<std::vector<std::uint64_t>> readFaceDirectories(PartReader& reader) {
   if (auto read =
           reader.read({{fontset::kCollectionOffsetTablesAt, listEnd + kCollectionSignatureFields}});
       !read)
-    return std::unexpected(read.error());
+    return propagate(read);
   std::vector<std::uint64_t> directories;
   for (std::uint64_t at = fontset::kCollectionOffsetTablesAt; at < listEnd; at += 4) {
     if (auto offset = readU32(font, at)) directories.push_back(*offset);
@@ -172,7 +172,7 @@ Result<void> readPartsFreeTypeOpens(const File& file, std::span<std::byte> layou
   if (!beginsAsSfnt(readU32(font, 0).value_or(0))) return reader.read({{0, size}});
 
   auto directories = readFaceDirectories(reader);
-  if (!directories) return std::unexpected(directories.error());
+  if (!directories) return propagate(directories);
   std::vector<Part> parts;
   for (std::uint64_t at : *directories) parts.push_back({at, at + kOffsetTableSize});
   if (auto read = reader.read(parts); !read) return read;
@@ -216,7 +216,7 @@ Result<void> viewFontFile(const std::string& path,
   // Below this size a file is read whole: one call reads it faster than finding its parts.
   constexpr std::uint64_t kReadWholeBelow = 32 * 1024;
   auto file = File::openReadOnly(path);
-  if (!file) return std::unexpected(file.error());
+  if (!file) return propagate(file);
   auto size = file->size();
   if (!size) return std::unexpected(size.error().withContext("read " + path));
   if (*size > kLargestFontFile) return fail("read " + path + ": larger than a font file can be");

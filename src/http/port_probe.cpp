@@ -40,7 +40,7 @@ Result<std::string> probe(std::string_view host, int port) {
 
   tcp::acceptor acceptor(io);
   auto local = openListener(acceptor, endpoint, address);
-  if (!local) return std::unexpected(local.error());
+  if (!local) return propagate(local);
   acceptor.close(error);  // the probe's answer stands whatever the close says
   return endpointText(*local);
 }

@@ -43,11 +43,11 @@ std::string fileNameOf(const std::string& path) {
 // face may well be in that file, so the answer names the file rather than deny the face.
 Result<FaceLocation> findInstalledFace(const std::string& postScript) {
   auto files = discovery::listFontFiles();
-  if (!files) return std::unexpected(files.error());
+  if (!files) return propagate(files);
   records::FontFamilyTable table;
   std::vector<std::string> inUse;
   if (auto read = readFontFiles(*files, table, ReadingPool::shared(), &inUse); !read)
-    return std::unexpected(read.error());
+    return propagate(read);
   const records::FontRecord* record = findFace(table, postScript, *files);
   if (record == nullptr && !inUse.empty())
     return fail("font file '" + fileNameOf(inUse.front()) + "' is in use by another program");
@@ -60,7 +60,7 @@ Result<FaceLocation> findInstalledFace(const std::string& postScript) {
 // cut sums its tables, and let go before the font is sent.
 Result<fontset::MemberCut> cutMember(const File& file, const FaceLocation& face) {
   auto mapped = MappedFile::map(file, face.path);
-  if (!mapped) return std::unexpected(mapped.error());
+  if (!mapped) return propagate(mapped);
   Result<fontset::MemberCut> cut = fail("");
   bool whole = mapped->guardedRead([&] {
     const auto bytes = mapped->bytes();

@@ -74,7 +74,7 @@ Result<void> writePid(int fd, const std::string& name) {
 Result<void> removeIfStale(int fd, const std::string& name) {
   if (auto locked = lockExclusive(fd, name); !locked) return locked;
   auto same = stillNamed(fd, name);
-  if (!same) return std::unexpected(same.error());
+  if (!same) return propagate(same);
   // Someone else replaced it meanwhile: that file is theirs, not ours to remove.
   if (!*same) {
     return fail("lock " + name + ": replaced by another instance",
@@ -86,16 +86,16 @@ Result<void> removeIfStale(int fd, const std::string& name) {
 
 Result<InstanceLock> takeCreatedInstanceLock(File file, const std::string& name) {
   int fd = static_cast<int>(file.native());
-  if (auto locked = lockExclusive(fd, name); !locked) return std::unexpected(locked.error());
+  if (auto locked = lockExclusive(fd, name); !locked) return propagate(locked);
   // Between creating and locking, a third instance may have taken our unlocked file for a
   // stale one and replaced it; then that instance wins.
   auto same = stillNamed(fd, name);
-  if (!same) return std::unexpected(same.error());
+  if (!same) return propagate(same);
   if (!*same) {
     return fail("lock " + name + ": replaced by another instance",
                 ErrorKind::kHeldByAnotherProcess);
   }
-  if (auto written = writePid(fd, name); !written) return std::unexpected(written.error());
+  if (auto written = writePid(fd, name); !written) return propagate(written);
   return InstanceLock(std::move(file));
 }
 
@@ -107,7 +107,7 @@ Result<InstanceLock> takeInstanceLock(const std::string& name) {
   if (fd >= 0) {
     Descriptor found(fd);
     if (auto removed = removeIfStale(found.get(), name); !removed) {
-      return std::unexpected(removed.error());
+      return propagate(removed);
     }
   }
   // Create-new settles two instances that both removed the old file: one creates, one fails.
@@ -117,9 +117,9 @@ Result<InstanceLock> takeInstanceLock(const std::string& name) {
   // for stale by a third start that has not yet made its own.
   if (!file && file.error().kind == ErrorKind::kAlreadyExists) {
     file.error().kind = ErrorKind::kHeldByAnotherProcess;
-    return std::unexpected(file.error());
+    return propagate(file);
   }
-  if (!file) return std::unexpected(file.error());
+  if (!file) return propagate(file);
   return takeCreatedInstanceLock(std::move(*file), name);
 }
 
