@@ -5,6 +5,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <string>
+#include <system_error>
 
 namespace vlet::http {
 namespace {
@@ -12,11 +13,10 @@ namespace {
 namespace asio = boost::asio;
 using asio::ip::tcp;
 
-// The host's own text for a failure, as the probe reports it ("Address already in use" on
-// Linux; Windows has texts of its own).
+// Asio's code as the probe's error keeps it.
 template <class Code>
-std::string hostText(Code code) {
-  return boost::system::error_code(code).message();
+std::error_code codeOf(Code code) {
+  return boost::system::error_code(code);
 }
 
 TEST(PortProbe, FreePortGivesItsAddress) {
@@ -41,27 +41,33 @@ TEST(PortProbe, PortHeldByAnotherListenerFails) {
 
   auto probed = probePort("127.0.0.1", port);
   ASSERT_FALSE(probed.has_value());
-  EXPECT_EQ(probed.error().text, "bind 127.0.0.1:" + std::to_string(port) + ": " +
-                                     hostText(asio::error::address_in_use));
+  EXPECT_EQ(probed.error().code, std::errc::address_in_use);
+  EXPECT_TRUE(probed.error().text.starts_with("bind 127.0.0.1:" + std::to_string(port) + ": "))
+      << probed.error().text;
 }
 
 TEST(PortProbe, BadAddressesFailAtResolution) {
   struct Case {
     std::string host;
     int port;
-    std::string error;
+    std::string error;  // the whole text, or its start when the host names the cause
+    std::error_code code;
   };
   const Case cases[] = {
-      {"localhost", 80, "resolve localhost:80: " + hostText(asio::error::host_not_found)},
-      {"127.0.0.256", 80, "resolve 127.0.0.256:80: " + hostText(asio::error::host_not_found)},
-      {"127.0.0.1", 65536, "resolve 127.0.0.1:65536: invalid port"},
-      {"127.0.0.1", -1, "resolve 127.0.0.1:-1: invalid port"},
+      {"localhost", 80, "resolve localhost:80: ", codeOf(asio::error::host_not_found)},
+      {"127.0.0.256", 80, "resolve 127.0.0.256:80: ", codeOf(asio::error::host_not_found)},
+      {"127.0.0.1", 65536, "resolve 127.0.0.1:65536: invalid port", {}},
+      {"127.0.0.1", -1, "resolve 127.0.0.1:-1: invalid port", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.host + " " + std::to_string(c.port));
     auto probed = probePort(c.host, c.port);
     ASSERT_FALSE(probed.has_value());
-    EXPECT_EQ(probed.error().text, c.error);
+    EXPECT_EQ(probed.error().code, c.code);
+    if (c.code)
+      EXPECT_TRUE(probed.error().text.starts_with(c.error)) << probed.error().text;
+    else
+      EXPECT_EQ(probed.error().text, c.error);
   }
 }
 
