@@ -22,9 +22,9 @@ File::~File() { close(); }
 
 Result<std::string> readWholeFile(const std::string& path, std::uint64_t limit) {
   auto file = File::openReadOnly(path);
-  if (!file) return std::unexpected(file.error());
+  if (!file) return propagate(file);
   auto size = file->size();
-  if (!size) return fail("read " + path + ": " + size.error().text);
+  if (!size) return std::unexpected(size.error().withContext("read " + path));
   auto tooLarge = [&] {
     return fail("read " + path + ": larger than " + std::to_string(limit) + " bytes");
   };
@@ -55,7 +55,7 @@ Result<std::string> readWholeFile(const std::string& path, std::uint64_t limit) 
     // Exactly as long as announced: one more read tells whether it grew meanwhile.
     std::array<std::byte, 1> probe{};
     auto more = file->read(probe);
-    if (!more) return fail("read " + path + ": " + more.error().text);
+    if (!more) return std::unexpected(more.error().withContext("read " + path));
     if (*more == 0) return bytes;
     if (filled >= limit) return tooLarge();
     bytes.push_back(static_cast<char>(probe[0]));

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "base/file.h"
@@ -12,8 +11,6 @@
 
 namespace vlet {
 namespace {
-
-std::string cause() { return std::strerror(errno); }
 
 // Owns a descriptor until it is handed over; closes it on every other way out.
 struct PendingDescriptor {
@@ -70,7 +67,7 @@ Result<std::size_t> File::read(std::span<std::byte> buffer) {
   do {
     n = ::read(static_cast<int>(native_), buffer.data(), buffer.size());
   } while (n < 0 && errno == EINTR);
-  if (n < 0) return fail("read: " + cause());
+  if (n < 0) return failSystem("read", errno);
   return static_cast<std::size_t>(n);
 }
 
@@ -78,7 +75,7 @@ Result<void> File::writeAll(std::span<const std::byte> data) {
   while (!data.empty()) {
     ssize_t n = ::write(static_cast<int>(native_), data.data(), data.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail("write: " + cause());
+    if (n < 0) return failSystem("write", errno);
     data = data.subspan(static_cast<std::size_t>(n));
   }
   return {};
@@ -86,7 +83,7 @@ Result<void> File::writeAll(std::span<const std::byte> data) {
 
 Result<std::uint64_t> File::size() const {
   struct stat st {};
-  if (::fstat(static_cast<int>(native_), &st) != 0) return fail("stat: " + cause());
+  if (::fstat(static_cast<int>(native_), &st) != 0) return failSystem("stat", errno);
   return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -102,9 +99,9 @@ Result<void> createCompleteFile(const std::string& path, std::span<const std::by
   } removeTemporary{temporary};
 
   if (auto written = file.writeAll(data); !written)
-    return fail("write " + path + ": " + written.error().text);
+    return std::unexpected(written.error().withContext("write " + path));
   // Flushed before it takes the name, or a crash could leave the name on an empty file.
-  if (::fsync(fd) != 0) return fail("write " + path + ": " + cause());
+  if (::fsync(fd) != 0) return failSystem("write " + path, errno);
   file.close();
   // A hard link, unlike rename, never replaces a file that took the name meanwhile.
   if (::link(temporary.c_str(), path.c_str()) != 0) return failSystem("create " + path, errno);

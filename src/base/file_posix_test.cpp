@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <span>
+#include <system_error>
 #include <vector>
 
 #include "base/file.h"
@@ -43,7 +44,8 @@ TEST(OpenReadOnly, RefusesAnythingButARegularFile) {
 
   struct Case {
     std::string path;
-    std::string refusal;  // empty: it opens
+    std::string refusal;  // our own words; empty: it opens, or the host refuses it
+    std::errc cause{};    // the host's refusal
   };
   const std::string notRegular = "not a regular file";
   const Case cases[] = {
@@ -55,16 +57,22 @@ TEST(OpenReadOnly, RefusesAnythingButARegularFile) {
       {"/dev/null", notRegular},
       {dir.string(), notRegular},
       // The host refuses to open a socket at all.
-      {socketPath, "No such device or address"},
+      {socketPath, "", std::errc::no_such_device_or_address},
       {(dir / "fifo.ttf").string(), notRegular},
-      {(dir / "missing.ttf").string(), "No such file or directory"},
+      {(dir / "missing.ttf").string(), "", std::errc::no_such_file_or_directory},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     auto file = File::openReadOnly(c.path);
-    ASSERT_EQ(file.has_value(), c.refusal.empty());
+    ASSERT_EQ(file.has_value(), c.refusal.empty() && c.cause == std::errc{});
+    if (!file && c.cause != std::errc{}) {
+      EXPECT_EQ(file.error().code, c.cause);
+      EXPECT_TRUE(file.error().text.starts_with("open " + c.path + ": ")) << file.error().text;
+      continue;
+    }
     if (!file) {
       EXPECT_EQ(file.error().text, "open " + c.path + ": " + c.refusal);
+      EXPECT_FALSE(file.error().code) << "our own check, no system failure";
       continue;
     }
     // The descriptor reads normally: the non-blocking flag is gone.
@@ -113,11 +121,13 @@ TEST(OpenReadOnly, RunningOutOfDescriptorsHasItsOwnKind) {
   for (int fd : held) ::close(fd);
   ASSERT_FALSE(file);
   EXPECT_EQ(file.error().kind, ErrorKind::kOutOfResources);
-  EXPECT_EQ(file.error().text, "open " + (dir / "a.ttf").string() + ": Too many open files");
+  EXPECT_EQ(file.error().code, std::errc::too_many_files_open);
+  EXPECT_TRUE(file.error().text.starts_with("open " + (dir / "a.ttf").string() + ": "))
+      << file.error().text;
   fs::remove_all(dir);
 }
 
-TEST(CreateCompleteFile, OwnerOnlyAndTheHostsTexts) {
+TEST(CreateCompleteFile, OwnerOnlyAndTheHostsCauses) {
   auto dir = fs::temp_directory_path() / ("vlet-file-create-posix-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::string text = "0123456789abcdef\n";
@@ -129,11 +139,14 @@ TEST(CreateCompleteFile, OwnerOnlyAndTheHostsTexts) {
 
   auto again = createCompleteFile(path, std::as_bytes(std::span(text)));
   ASSERT_FALSE(again);
-  EXPECT_EQ(again.error().text, "create " + path + ": File exists");
+  EXPECT_EQ(again.error().code, std::errc::file_exists);
+  EXPECT_TRUE(again.error().text.starts_with("create " + path + ": ")) << again.error().text;
   auto missingDir = (dir / "missing" / "key").string();
   auto nowhere = createCompleteFile(missingDir, std::as_bytes(std::span(text)));
   ASSERT_FALSE(nowhere);
-  EXPECT_EQ(nowhere.error().text, "create " + missingDir + ": No such file or directory");
+  EXPECT_EQ(nowhere.error().code, std::errc::no_such_file_or_directory);
+  EXPECT_TRUE(nowhere.error().text.starts_with("create " + missingDir + ": "))
+      << nowhere.error().text;
   fs::remove_all(dir);
 }
 

@@ -31,7 +31,7 @@ Result<bool> viewRead(File& file, const std::string& path, std::size_t size,
   std::size_t filled = 0;
   while (filled < space.size()) {
     auto got = file.read(space.subspan(filled));
-    if (!got) return fail("read " + path + ": " + got.error().text);
+    if (!got) return std::unexpected(got.error().withContext("read " + path));
     if (*got == 0) break;
     filled += *got;
   }
@@ -44,7 +44,7 @@ Result<void> viewMapped(const File& file, const std::string& path,
                         const std::function<void(std::span<const std::byte>)>& work) {
   // The file open already: opening its path again could meet another file by now.
   auto mapped = MappedFile::map(file, path);
-  if (!mapped) return std::unexpected(mapped.error());
+  if (!mapped) return propagate(mapped);
   if (!mapped->guardedRead([&] { work(mapped->bytes()); }))
     return fail("read " + path + ": the file changed while it was read");
   return {};
@@ -64,9 +64,9 @@ void releaseThreadFileBuffer() { threadBuffer() = ThreadBuffer{}; }
 Result<void> viewWholeFile(const std::string& path,
                            const std::function<void(std::span<const std::byte>)>& work) {
   auto file = File::openReadOnly(path);
-  if (!file) return std::unexpected(file.error());
+  if (!file) return propagate(file);
   auto size = file->size();
-  if (!size) return fail("read " + path + ": " + size.error().text);
+  if (!size) return std::unexpected(size.error().withContext("read " + path));
   return viewWholeFile(*file, path, *size, work);
 }
 
@@ -74,7 +74,7 @@ Result<void> viewWholeFile(File& file, const std::string& path, std::uint64_t si
                            const std::function<void(std::span<const std::byte>)>& work) {
   if (size < kMapThreshold) {
     auto read = viewRead(file, path, static_cast<std::size_t>(size), work);
-    if (!read) return std::unexpected(read.error());
+    if (!read) return propagate(read);
     if (*read) return {};
   }
   return viewMapped(file, path, work);

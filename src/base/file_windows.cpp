@@ -81,7 +81,7 @@ Result<File> File::openReadOnly(const std::string& path) {
 
 Result<File> File::createNew(const std::string& path) {
   auto security = OwnerOnlySecurity::make("create " + path);
-  if (!security) return std::unexpected(security.error());
+  if (!security) return propagate(security);
   HANDLE handle = createNewFile(path, *security);
   if (handle == INVALID_HANDLE_VALUE) return failCreate(path, ::GetLastError());
   return File(nativeOf(handle));
@@ -120,7 +120,7 @@ Result<void> createCompleteFile(const std::string& path, std::span<const std::by
   // left behind by a crash is passed over for the next.
   static std::atomic<unsigned> counter = 0;
   auto security = OwnerOnlySecurity::make("create " + path);
-  if (!security) return std::unexpected(security.error());
+  if (!security) return propagate(security);
   std::string temporary;
   HANDLE handle = INVALID_HANDLE_VALUE;
   DWORD error = ERROR_FILE_EXISTS;
@@ -139,7 +139,7 @@ Result<void> createCompleteFile(const std::string& path, std::span<const std::by
   } removeTemporary{wideTemporary};
 
   if (auto written = file.writeAll(data); !written)
-    return fail("write " + path + ": " + written.error().text);
+    return std::unexpected(written.error().withContext("write " + path));
   // Flushed before it takes the name, or a crash could leave the name on an empty file.
   if (!::FlushFileBuffers(handleOf(file.native()))) return failSystem("write " + path, lastError());
   file.close();

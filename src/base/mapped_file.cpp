@@ -7,7 +7,7 @@ namespace vlet {
 
 Result<MappedFile> MappedFile::open(const std::string& path) {
   auto file = File::openReadOnly(path);
-  if (!file) return std::unexpected(file.error());
+  if (!file) return propagate(file);
   return map(*file, path);
 }
 

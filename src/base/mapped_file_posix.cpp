@@ -13,12 +13,12 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <mutex>
 #include <utility>
 
 #include "base/file.h"
 #include "base/mapped_file.h"
+#include "base/system_error.h"
 
 namespace vlet {
 namespace {
@@ -104,14 +104,18 @@ MappedFile::~MappedFile() {
 
 Result<MappedFile> MappedFile::map(const File& file, const std::string& path) {
   auto size = file.size();
-  if (!size) return fail("read " + path + ": " + size.error().text);
+  if (!size) return std::unexpected(size.error().withContext("read " + path));
   MappedFile mapped;
   if (*size == 0) return mapped;
   void* data = ::mmap(nullptr, static_cast<std::size_t>(*size), PROT_READ, MAP_PRIVATE,
                       static_cast<int>(file.native()), 0);
   // ENOMEM here says the address space has no room for a file this large, not that the
   // process ran out of memory: smaller files still map, so this failure is the file's alone.
-  if (data == MAP_FAILED) return fail("map " + path + ": " + std::strerror(errno));
+  if (data == MAP_FAILED) {
+    auto failed = failSystem("map " + path, errno);
+    failed.error().kind = ErrorKind::kOther;
+    return failed;
+  }
   mapped.data_ = data;
   mapped.size_ = static_cast<std::size_t>(*size);
   return mapped;

@@ -48,7 +48,7 @@ MappedFile::~MappedFile() {
 
 Result<MappedFile> MappedFile::map(const File& file, const std::string& path) {
   auto size = file.size();
-  if (!size) return fail("read " + path + ": " + size.error().text);
+  if (!size) return std::unexpected(size.error().withContext("read " + path));
   MappedFile mapped;
   if (*size == 0) return mapped;
   // Exactly the size just read, so the view holds every byte that bytes() hands out. A read-only

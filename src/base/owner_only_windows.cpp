@@ -46,7 +46,7 @@ Result<std::wstring> userSid(const std::string& step) {
 
 Result<OwnerOnlySecurity> OwnerOnlySecurity::make(const std::string& step) {
   auto sid = userSid(step);
-  if (!sid) return std::unexpected(sid.error());
+  if (!sid) return propagate(sid);
   const std::wstring text = L"D:P(A;;FA;;;" + *sid + L")";
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1,

@@ -1,5 +1,5 @@
-// Which failures of the host say the process itself ran short (of descriptors or memory)
-// rather than something about the file or directory at hand.
+// Errors the host reports: which say the process itself ran short (of descriptors or memory)
+// rather than something about the file or directory at hand, and how they read.
 #pragma once
 
 #include <expected>
@@ -9,10 +9,17 @@
 
 namespace vlet {
 
-// The kind of a failure the host reported with `code` (errno on POSIX hosts).
+// The kind of a failure the host reported with `code` (errno on POSIX hosts, GetLastError()
+// on Windows).
 ErrorKind kindOfSystemError(int code);
 
-// The failure "<step>: <the host's text for code>", of code's kind.
-[[nodiscard]] std::unexpected<Error> failSystem(std::string step, int code);
+// The failure the host reported with code: the host's text for it (one line, without a final
+// full stop), its kind, and code in std::system_category().
+[[nodiscard]] Error systemError(int code);
+
+// The failure "<step>: <the host's text for code>", of code's kind and with code kept.
+[[nodiscard]] inline std::unexpected<Error> failSystem(std::string_view step, int code) {
+  return std::unexpected(systemError(code).withContext(step));
+}
 
 }  // namespace vlet

@@ -10,8 +10,9 @@ ErrorKind kindOfSystemError(int code) {
                                                             : ErrorKind::kOther;
 }
 
-std::unexpected<Error> failSystem(std::string step, int code) {
-  return fail(std::move(step) + ": " + std::strerror(code), kindOfSystemError(code));
+Error systemError(int code) {
+  return Error{std::strerror(code), kindOfSystemError(code),
+               std::error_code(code, std::system_category())};
 }
 
 }  // namespace vlet

@@ -65,8 +65,9 @@ ErrorKind kindOfSystemError(int code) {
   }
 }
 
-std::unexpected<Error> failSystem(std::string step, int code) {
-  return fail(std::move(step) + ": " + messageOf(code), kindOfSystemError(code));
+Error systemError(int code) {
+  return Error{messageOf(code), kindOfSystemError(code),
+               std::error_code(code, std::system_category())};
 }
 
 }  // namespace vlet

@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <system_error>
+
 #include "base/system_error.h"
 
 namespace vlet {
 namespace {
 
 // The walk fails outright on running out of something, and the instance lock tells a live
-// holder from a stale file: both decide by these kinds.
-TEST(SystemError, KindsOfWindowsErrors) {
+// holder from a stale file: both decide by these kinds. Tests decide by the code.
+TEST(SystemError, KindsAndCodesOfWindowsErrors) {
   struct Case {
     DWORD code;
     ErrorKind kind;
@@ -28,7 +30,10 @@ TEST(SystemError, KindsOfWindowsErrors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(kindOfSystemError(static_cast<int>(c.code)), c.kind);
-    EXPECT_EQ(failSystem("step", static_cast<int>(c.code)).error().kind, c.kind);
+    const Error error = failSystem("step", static_cast<int>(c.code)).error();
+    EXPECT_EQ(error.kind, c.kind);
+    // The code is kept as the host gave it, so a test can name it.
+    EXPECT_EQ(error.code, std::error_code(static_cast<int>(c.code), std::system_category()));
   }
 }
 

@@ -26,10 +26,10 @@ FontCatalog::FontCatalog(const records::FontLibrary& library, http::BlockingExec
 
 Result<std::string> FontCatalog::listJson() const {
   auto files = discovery::listFontFiles();
-  if (!files) return std::unexpected(files.error());
+  if (!files) return propagate(files);
   records::FontFamilyTable table;
   if (auto read = readFontFiles(library_, readers_, *files, table); !read)
-    return std::unexpected(read.error());
+    return propagate(read);
   return encodeFontList(resolveStyles(table));
 }
 
@@ -42,11 +42,11 @@ Result<std::string> FontCatalog::findFontFile(std::string_view name) const {
 // the face may well be in that file, so the answer names the file rather than deny the face.
 Result<FaceLocation> FontCatalog::findFace(const std::string& postScript) const {
   auto files = discovery::listFontFiles();
-  if (!files) return std::unexpected(files.error());
+  if (!files) return propagate(files);
   records::FontFamilyTable table;
   std::vector<std::string> inUse;
   if (auto read = readFontFiles(library_, readers_, *files, table, &inUse); !read)
-    return std::unexpected(read.error());
+    return propagate(read);
   const records::FontRecord* record = findFaceRecord(table, postScript, *files);
   if (record == nullptr && !inUse.empty())
     return fail("font file '" + fileNameOf(inUse.front()) + "' is in use by another program");

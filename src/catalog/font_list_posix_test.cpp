@@ -41,7 +41,8 @@ TEST(ReadFontFiles, OutOfDescriptorsFailsTheWholeList) {
   for (int fd : held) ::close(fd);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().kind, ErrorKind::kOutOfResources);
-  EXPECT_EQ(read.error().text, "open " + paths[0] + ": Too many open files");
+  EXPECT_EQ(read.error().code, std::errc::too_many_files_open);
+  EXPECT_TRUE(read.error().text.starts_with("open " + paths[0] + ": ")) << read.error().text;
   std::filesystem::remove_all(dir);
 }
 

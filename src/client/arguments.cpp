@@ -102,7 +102,7 @@ Result<void> readOption(std::span<const std::string> arguments, std::size_t& i, 
   if (name == "--json") return flag(options.json);
   if (name == "--key-file" || name == "-o" || name == "--output") {
     auto text = value();
-    if (!text) return std::unexpected(text.error());
+    if (!text) return propagate(text);
     (name == "--key-file" ? options.keyFile : options.output) = std::move(*text);
     return {};
   }
@@ -128,8 +128,7 @@ Result<Arguments> parseArguments(std::span<const std::string> arguments) {
     if (!optionsEnded && argument == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && argument.size() > 1 && argument.starts_with('-')) {
-      if (auto read = readOption(arguments, i, options); !read)
-        return std::unexpected(read.error());
+      if (auto read = readOption(arguments, i, options); !read) return propagate(read);
     } else if (!command && commandText.empty()) {
       commandText = argument;
       command = findCommand(argument);
@@ -168,7 +167,7 @@ Result<Arguments> parseArguments(std::span<const std::string> arguments) {
     case Command::kVersion:
       break;
   }
-  if (!checked) return std::unexpected(checked.error());
+  if (!checked) return propagate(checked);
   return result;
 }
 

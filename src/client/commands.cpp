@@ -41,23 +41,23 @@ struct Signer {
 
 Result<Signer> loadSigner(const Arguments& arguments, const ClientEnvironment& environment) {
   auto origin = locateKey(environment.key, arguments.keyFile);
-  if (!origin) return std::unexpected(origin.error());
+  if (!origin) return propagate(origin);
   auto key = readKey(*origin);
-  if (!key) return std::unexpected(key.error());
+  if (!key) return propagate(key);
   return Signer{std::move(*origin), *key};
 }
 
 Result<std::string> makeTarget(std::string_view path, const QueryParameters& parameters,
                                const Signer& signer, std::int64_t now) {
   auto random = freshRandomText();
-  if (!random) return std::unexpected(random.error());
+  if (!random) return propagate(random);
   return signedTarget(path, parameters, signer.key, now, *random);
 }
 
 // The port whose service proves that it holds our key, or why there is none.
 Result<int> requireService(const Signer& signer) {
   auto search = searchService(signer.key);
-  if (!search) return std::unexpected(search.error());
+  if (!search) return propagate(search);
   return provenPort(*search, signer.origin.name);
 }
 
@@ -79,11 +79,11 @@ Error refusal(const Answer& answer, const Signer& signer) {
 Result<Answer> signedFetch(const Signer& signer, std::string_view path,
                            const QueryParameters& parameters = {}) {
   auto port = requireService(signer);
-  if (!port) return std::unexpected(port.error());
+  if (!port) return propagate(port);
   auto target = makeTarget(path, parameters, signer, unixNow());
-  if (!target) return std::unexpected(target.error());
+  if (!target) return propagate(target);
   auto answer = fetch(*port, *target, kRequestTimeouts);
-  if (!answer) return std::unexpected(answer.error());
+  if (!answer) return propagate(answer);
   if (answer->status != 200) return std::unexpected(refusal(*answer, signer));
   return answer;
 }
@@ -97,8 +97,7 @@ int runStatus(const Arguments& arguments, const ClientEnvironment& environment) 
   const std::int64_t now = unixNow();
   if (const PortProbe* proven = search->first(PortAnswer::kProven)) {
     auto target = makeTarget("/font/version", {}, *signer, now);
-    signedAnswer =
-        target ? fetch(proven->port, *target, kProbeTimeouts) : std::unexpected(target.error());
+    signedAnswer = target ? fetch(proven->port, *target, kProbeTimeouts) : propagate(target);
   }
   const Diagnosis diagnosis = diagnose(*search, signedAnswer, now, signer->origin.name);
   std::printf("port:    %s\nversion: %s\nstatus:  %s\n",
@@ -160,13 +159,13 @@ class ProgressBar {
 Result<Answer> fetchFont(int port, const Arguments& arguments, const Signer& signer,
                          bool showProgress, const BodySink& sink) {
   auto target = makeTarget("/font/file", {{"fn", arguments.fontName}}, signer, unixNow());
-  if (!target) return std::unexpected(target.error());
+  if (!target) return propagate(target);
   Result<Answer> answer;
   {
     ProgressBar bar(showProgress);
     answer = download(port, *target, kRequestTimeouts, sink, bar.callback());
   }
-  if (!answer) return std::unexpected(answer.error());
+  if (!answer) return propagate(answer);
   if (answer->status != 200) return std::unexpected(refusal(*answer, signer));
   return answer;
 }
@@ -179,7 +178,7 @@ Result<void> downloadToStandardOutput(int port, const Arguments& arguments, cons
                               return fail("write standard output: cannot write");
                             return {};
                           });
-  if (!answer) return std::unexpected(answer.error());
+  if (!answer) return propagate(answer);
   if (std::fflush(stdout) != 0) return fail("write standard output: cannot write");
   return {};
 }
@@ -193,24 +192,24 @@ Result<void> downloadToFile(int port, const Arguments& arguments, const Signer& 
           ? output.path / pathFromUtf8(arguments.fontName).filename()
           : output.path;
   auto partial = PartialFile::createBeside(utf8FromPath(beside));
-  if (!partial) return std::unexpected(partial.error());
+  if (!partial) return propagate(partial);
   const RemoveOnInterrupt removal(partial->temporaryPath());
   auto answer = fetchFont(port, arguments, signer, showProgress,
                           [&](std::span<const char> piece) { return partial->write(piece); });
-  if (!answer) return std::unexpected(answer.error());
+  if (!answer) return propagate(answer);
   if (output.kind == OutputTarget::Kind::kFile) return partial->commit();
   auto path =
       fileInFolder(output.path, dispositionFileName(answer->disposition), arguments.fontName);
-  if (!path) return std::unexpected(path.error());
+  if (!path) return propagate(path);
   return partial->commitAs(utf8FromPath(*path));
 }
 
 Result<void> downloadFont(const Arguments& arguments, const Signer& signer, bool showProgress) {
   // Where the font goes is settled before anything is asked of the service.
   auto output = checkOutputTarget(arguments.output);
-  if (!output) return std::unexpected(output.error());
+  if (!output) return propagate(output);
   auto port = requireService(signer);
-  if (!port) return std::unexpected(port.error());
+  if (!port) return propagate(port);
   if (output->kind == OutputTarget::Kind::kStandardOutput)
     return downloadToStandardOutput(*port, arguments, signer, showProgress);
   return downloadToFile(*port, arguments, signer, showProgress, *output);

@@ -93,7 +93,7 @@ class Exchange {
       }
       if (size == 0) continue;
       if (auto taken = (*sink)(std::span<const char>(piece.data(), size)); !taken)
-        return std::unexpected(taken.error());
+        return propagate(taken);
       if (progress && *progress) (*progress)(received, total);
     }
     return answer;
@@ -113,7 +113,7 @@ class Exchange {
 
   std::unexpected<Error> failure(std::string_view step, const beast::error_code& ec) const {
     const std::string cause = ec == beast::error::timeout ? "timed out" : ec.message();
-    return fail(std::string(step) + " " + where() + ": " + cause);
+    return fail(std::string(step) + " " + where() + ": " + cause, ErrorKind::kOther, ec);
   }
 
   net::io_context io_;
@@ -127,14 +127,14 @@ class Exchange {
 
 Result<Answer> fetch(int port, std::string_view target, const Timeouts& timeouts) {
   Exchange exchange(port, timeouts);
-  if (auto sent = exchange.send(target); !sent) return std::unexpected(sent.error());
+  if (auto sent = exchange.send(target); !sent) return propagate(sent);
   return exchange.receive(nullptr, nullptr);
 }
 
 Result<Answer> download(int port, std::string_view target, const Timeouts& timeouts,
                         const BodySink& sink, const Progress& progress) {
   Exchange exchange(port, timeouts);
-  if (auto sent = exchange.send(target); !sent) return std::unexpected(sent.error());
+  if (auto sent = exchange.send(target); !sent) return propagate(sent);
   return exchange.receive(&sink, &progress);
 }
 

@@ -11,7 +11,7 @@ Result<KeyOrigin> locateKey(const KeyEnvironment& environment,
     return KeyOrigin{std::string(kSignKeyVariable), environment.signKey};
   if (keyFileOption) return KeyOrigin{*keyFileOption, std::nullopt};
   auto file = serviceKeyFile(environment);
-  if (!file) return std::unexpected(file.error());
+  if (!file) return propagate(file);
   return KeyOrigin{std::move(*file), std::nullopt};
 }
 

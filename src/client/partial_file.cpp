@@ -36,30 +36,28 @@ Result<PartialFile> PartialFile::createBeside(const std::string& target) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::array<unsigned char, 4> suffix{};
     if (auto drawn = fillSecureRandom(suffix); !drawn)
-      return fail("create " + target + ": " + drawn.error().text);
+      return std::unexpected(drawn.error().withContext("create " + target));
     std::string path = target + ".part-" + toLowerHex(suffix);
     created = createNewFile(path);
     if (created) return PartialFile(target, std::move(path), std::move(*created));
     if (created.error().kind != ErrorKind::kAlreadyExists) break;
   }
-  return std::unexpected(created.error());
+  return propagate(created);
 }
 
 Result<void> PartialFile::write(std::span<const char> bytes) {
   auto written = file_.writeAll(std::as_bytes(bytes));
   if (written) return {};
   // The file owner does not know our path: put it in the place of its bare "write".
-  std::string_view cause = written.error().text;
-  if (cause.starts_with("write: ")) cause.remove_prefix(7);
-  return fail("write " + temporaryPath_ + ": " + std::string(cause));
+  Error error = std::move(written.error());
+  if (error.text.starts_with("write: ")) error.text.erase(0, 7);
+  return std::unexpected(std::move(error).withContext("write " + temporaryPath_));
 }
 
 Result<void> PartialFile::commitAs(const std::string& target) {
-  if (auto flushed = flushToDisk(file_, temporaryPath_); !flushed)
-    return std::unexpected(flushed.error());
+  if (auto flushed = flushToDisk(file_, temporaryPath_); !flushed) return propagate(flushed);
   file_.close();
-  if (auto renamed = replaceFile(temporaryPath_, target); !renamed)
-    return std::unexpected(renamed.error());
+  if (auto renamed = replaceFile(temporaryPath_, target); !renamed) return propagate(renamed);
   committed_ = true;
   return {};
 }

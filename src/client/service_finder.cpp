@@ -13,7 +13,7 @@ namespace {
 
 Result<std::string> freshNonce() {
   std::array<unsigned char, 16> bytes{};
-  if (auto filled = fillSecureRandom(bytes); !filled) return std::unexpected(filled.error());
+  if (auto filled = fillSecureRandom(bytes); !filled) return propagate(filled);
   return toLowerHex(bytes);
 }
 
@@ -28,12 +28,12 @@ bool clocksDiffer(const Answer& answer, std::int64_t now) {
 
 Result<PortProbe> probe(int port, const SignKey& key, const Timeouts& timeouts) {
   auto nonce = freshNonce();
-  if (!nonce) return std::unexpected(nonce.error());
+  if (!nonce) return propagate(nonce);
   auto random = freshRandomText();
-  if (!random) return std::unexpected(random.error());
+  if (!random) return propagate(random);
   const std::int64_t now = unixNow();
   auto target = signedTarget("/font/hello", {{"n", *nonce}}, key, now, *random);
-  if (!target) return std::unexpected(target.error());
+  if (!target) return propagate(target);
   Result<Answer> answer = fetch(port, *target, timeouts);
   PortProbe result{
       port,
@@ -82,7 +82,7 @@ Result<ServiceSearch> searchService(const SignKey& key, const Timeouts& timeouts
   ServiceSearch search;
   for (int port : kServicePorts) {
     auto probed = probe(port, key, timeouts);
-    if (!probed) return std::unexpected(probed.error());
+    if (!probed) return propagate(probed);
     search.probes.push_back(std::move(*probed));
     if (search.probes.back().kind == PortAnswer::kProven) break;
   }

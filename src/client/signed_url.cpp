@@ -45,7 +45,7 @@ Result<std::string> signedTarget(std::string_view path, const QueryParameters& p
 
 Result<std::string> freshRandomText() {
   std::array<unsigned char, 8> bytes{};
-  if (auto filled = fillSecureRandom(bytes); !filled) return std::unexpected(filled.error());
+  if (auto filled = fillSecureRandom(bytes); !filled) return propagate(filled);
   return toLowerHex(bytes);
 }
 

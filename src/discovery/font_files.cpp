@@ -32,7 +32,7 @@ Result<std::vector<std::string>> listFontFiles() {
       }
       return WalkStep::kContinue;
     });
-    if (!walked) return std::unexpected(walked.error());
+    if (!walked) return propagate(walked);
   }
   return files;
 }

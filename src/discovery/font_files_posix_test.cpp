@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "discovery/font_files.h"
@@ -46,10 +47,13 @@ TEST(FindFont, RunningOutOfDescriptorsIsAnErrorNotAnEmptyAnswer) {
   for (int fd : held) ::close(fd);
   ASSERT_FALSE(listed);
   EXPECT_EQ(listed.error().kind, ErrorKind::kOutOfResources);
-  EXPECT_EQ(listed.error().text, "open " + f.dirs.system + ": Too many open files");
+  EXPECT_EQ(listed.error().code, std::errc::too_many_files_open);
+  EXPECT_TRUE(listed.error().text.starts_with("open " + f.dirs.system + ": "))
+      << listed.error().text;
   ASSERT_FALSE(found);
   EXPECT_EQ(found.error().kind, ErrorKind::kOutOfResources);
-  EXPECT_EQ(found.error().text, "open " + f.dirs.system + ": Too many open files");
+  EXPECT_EQ(found.error().code, std::errc::too_many_files_open);
+  EXPECT_TRUE(found.error().text.starts_with("open " + f.dirs.system + ": ")) << found.error().text;
 }
 
 }  // namespace

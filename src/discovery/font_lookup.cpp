@@ -92,7 +92,7 @@ Result<std::string> find(std::string_view name) {
   Search search(name);
   for (const std::string& directory : getFontDirectories()) {
     auto walked = walk(directory, [&](const WalkEntry& entry) { return search.consider(entry); });
-    if (!walked) return std::unexpected(walked.error());
+    if (!walked) return propagate(walked);
     if (search.exact()) return *search.exact();
   }
   if (search.bestPartial()) return *search.bestPartial();

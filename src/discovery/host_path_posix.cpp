@@ -2,9 +2,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
+#include "base/system_error.h"
 #include "discovery/host_path.h"
 #include "discovery/host_path_host.h"
 
@@ -26,7 +26,7 @@ Result<std::string> absoluteFromRelative(std::string_view path) {
   std::vector<char> buffer(4096);
   for (;;) {
     if (::getcwd(buffer.data(), buffer.size()) != nullptr) return joinPath({buffer.data(), path});
-    if (errno != ERANGE) return fail(std::string("get working directory: ") + std::strerror(errno));
+    if (errno != ERANGE) return failSystem("get working directory", errno);
     buffer.resize(buffer.size() * 2);
   }
 }

@@ -47,11 +47,11 @@ Result<std::string> driveWorkingDirectory(std::string_view drive) {
 Result<std::string> absoluteFromRelative(std::string_view path) {
   if (volumeNameLength(path) == 2) {
     auto directory = driveWorkingDirectory(path.substr(0, 2));
-    if (!directory) return std::unexpected(directory.error());
+    if (!directory) return propagate(directory);
     return joinPath({*directory, path.substr(2)});
   }
   auto cwd = workingDirectory();
-  if (!cwd) return std::unexpected(cwd.error());
+  if (!cwd) return propagate(cwd);
   if (!path.empty() && isPathSeparator(path[0])) {
     return normalizeHostPath(cwd->substr(0, volumeNameLength(*cwd)) + std::string(path));
   }

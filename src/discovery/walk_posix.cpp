@@ -6,15 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "base/system_error.h"
 #include "discovery/walk_host.h"
 
 namespace vlet::discovery::host {
 namespace {
-
-std::string cause(int error) { return std::strerror(error); }
 
 DIR* native(const Directory& directory) { return static_cast<DIR*>(directory.get()); }
 
@@ -26,13 +23,13 @@ void DirectoryCloser::operator()(void* directory) const {
 
 Result<bool> isDirectoryNoFollow(const std::string& path) {
   struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0) return fail("stat " + path + ": " + cause(errno));
+  if (::lstat(path.c_str(), &status) != 0) return failSystem("stat " + path, errno);
   return S_ISDIR(status.st_mode);
 }
 
 Result<bool> isDirectoryFollowingLinks(const std::string& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return fail("stat " + path + ": " + cause(errno));
+  if (::stat(path.c_str(), &status) != 0) return failSystem("stat " + path, errno);
   return S_ISDIR(status.st_mode);
 }
 
@@ -90,9 +87,8 @@ Result<std::vector<ListedEntry>> readDirectory(Directory& directory, const std::
     }
     struct stat status {};
     if (::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      int error = errno;
-      std::string text = "stat " + path + "/" + name + ": " + cause(error);
-      entries.push_back({std::move(name), fail(std::move(text), kindOfSystemError(error))});
+      auto failed = failSystem("stat " + path + "/" + name, errno);
+      entries.push_back({std::move(name), std::move(failed)});
       continue;
     }
     entries.push_back({std::move(name), S_ISDIR(status.st_mode)});

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "discovery/test_tree.h"
@@ -61,7 +62,9 @@ TEST(Walk, RunningOutOfDescriptorsFailsTheWalk) {
   for (int fd : held) ::close(fd);
   ASSERT_FALSE(walked);
   EXPECT_EQ(walked.error().kind, ErrorKind::kOutOfResources);
-  EXPECT_EQ(walked.error().text, "open " + tree.path("f") + ": Too many open files");
+  EXPECT_EQ(walked.error().code, std::errc::too_many_files_open);
+  EXPECT_TRUE(walked.error().text.starts_with("open " + tree.path("f") + ": "))
+      << walked.error().text;
   EXPECT_EQ(kinds, std::vector<ErrorKind>{});
 }
 

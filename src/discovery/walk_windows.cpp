@@ -110,7 +110,7 @@ Result<bool> isDirectoryFollowingLinks(const std::string& path) {
   Handle handle = openExisting(toUtf16(path), FILE_READ_ATTRIBUTES, 0);
   if (!handle) return failSystem("stat " + path, lastError());
   auto attributes = attributesOfOpen(handle.get(), "stat " + path);
-  if (!attributes) return std::unexpected(attributes.error());
+  if (!attributes) return propagate(attributes);
   return (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -129,7 +129,7 @@ Result<Directory> openRootDirectory(const std::string& path) {
   Handle handle = openExisting(toUtf16(path), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, 0);
   if (!handle) return failSystem("open " + path, lastError());
   auto attributes = attributesOfOpen(handle.get(), "open " + path);
-  if (!attributes) return std::unexpected(attributes.error());
+  if (!attributes) return propagate(attributes);
   if ((*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
     return failSystem("open " + path, ERROR_DIRECTORY);
   return Directory(handle.release());

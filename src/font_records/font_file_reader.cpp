@@ -116,7 +116,7 @@ Result<void> readFontBytes(const FontLibrary& library, std::string_view path,
   for (std::int32_t i = 0; i < count; ++i) {
     auto record = readFace(library, set.get(), static_cast<std::uint64_t>(i), faces.add(library),
                            path, fileName);
-    if (!record) return std::unexpected(record.error());
+    if (!record) return propagate(record);
     fileFace(table, std::move(*record));
   }
   return {};
@@ -131,7 +131,7 @@ Result<void> readFontFile(const FontLibrary& library, const std::string& path,
   auto viewed = viewFontFile(path, [&](std::span<const std::byte> bytes) {
     result = readFontBytes(library, path, bytes, faces);
   });
-  if (!viewed) return std::unexpected(viewed.error());
+  if (!viewed) return propagate(viewed);
   for (auto& [familyName, family] : faces)
     for (auto& [postScript, record] : family) fileFace(table, std::move(record));
   return result;

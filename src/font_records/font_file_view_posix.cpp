@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/file_view.h"
+#include "base/system_error.h"
 #include "font_records/font_file_view.h"
 #include "sfnt/big_endian.h"
 #include "sfnt/layout.h"
@@ -123,7 +124,7 @@ class PartReader {
       ssize_t got =
           ::pread(descriptor_, layout_.data() + begin, end - begin, static_cast<off_t>(begin));
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return fail(std::strerror(errno));
+      if (got < 0) return std::unexpected(systemError(errno));
       if (got == 0) return fail("the file changed while it was read");
       begin += static_cast<std::uint64_t>(got);
     }
@@ -145,7 +146,7 @@ Result<std::vector<std::uint64_t>> readFaceDirectories(PartReader& reader) {
   if (auto read = reader.read(
           {{sfnt::kCollectionOffsetTablesAt, listEnd + sfnt::kCollectionSignatureFieldsSize}});
       !read)
-    return std::unexpected(read.error());
+    return propagate(read);
   std::vector<std::uint64_t> directories;
   for (std::uint32_t face = 0; face < faces; ++face) {
     if (auto offset = sfnt::offsetTableOf(font, face)) directories.push_back(*offset);
@@ -165,7 +166,7 @@ Result<void> readPartsFreeTypeOpens(const File& file, std::span<std::byte> layou
   if (!beginsAsSfnt(sfnt::readU32(font, 0).value_or(0))) return reader.read({{0, size}});
 
   auto directories = readFaceDirectories(reader);
-  if (!directories) return std::unexpected(directories.error());
+  if (!directories) return propagate(directories);
   std::vector<Part> parts;
   for (std::uint64_t at : *directories) parts.push_back({at, at + sfnt::kOffsetTableSize});
   if (auto read = reader.read(parts); !read) return read;
@@ -207,16 +208,16 @@ Result<void> viewFontFile(const std::string& path,
   // Below this size a file is read whole: one call reads it faster than finding its parts.
   constexpr std::uint64_t kReadWholeBelow = 32 * 1024;
   auto file = File::openReadOnly(path);
-  if (!file) return std::unexpected(file.error());
+  if (!file) return propagate(file);
   auto size = file->size();
-  if (!size) return fail("read " + path + ": " + size.error().text);
+  if (!size) return std::unexpected(size.error().withContext("read " + path));
   if (*size > kLargestFontFile) return fail("read " + path + ": larger than a font file can be");
   // Files too large for the reader's buffer are mapped: only the pages opening touches are read.
   if (*size < kReadWholeBelow || *size >= kMapThreshold)
     return viewWholeFile(*file, path, *size, work);
   std::span<std::byte> layout = threadFileBuffer(static_cast<std::size_t>(*size));
   if (auto read = readPartsFreeTypeOpens(*file, layout); !read)
-    return fail("read " + path + ": " + read.error().text);
+    return std::unexpected(read.error().withContext("read " + path));
   work(layout);
   return {};
 }

@@ -8,9 +8,9 @@ namespace vlet::records {
 Result<void> viewFontFile(const std::string& path,
                           const std::function<void(std::span<const std::byte>)>& work) {
   auto file = File::openReadOnly(path);
-  if (!file) return std::unexpected(file.error());
+  if (!file) return propagate(file);
   auto size = file->size();
-  if (!size) return fail("read " + path + ": " + size.error().text);
+  if (!size) return std::unexpected(size.error().withContext("read " + path));
   if (*size > kLargestFontFile) return fail("read " + path + ": larger than a font file can be");
   return viewWholeFile(*file, path, *size, work);
 }

@@ -95,13 +95,12 @@ Result<void> checkClaims(const std::vector<TableRecord>& records, std::uint64_t 
 
 Result<MemberCut> cutCollectionMember(Bytes collection, std::uint32_t index) {
   auto offsetTable = offsetTableOfMember(collection, index);
-  if (!offsetTable) return std::unexpected(offsetTable.error());
+  if (!offsetTable) return propagate(offsetTable);
   auto outlines = outlinesOf(collection, *offsetTable);
-  if (!outlines) return std::unexpected(outlines.error());
+  if (!outlines) return propagate(outlines);
   auto records = readTableRecords(collection, *offsetTable);
-  if (!records) return std::unexpected(records.error());
-  if (auto claims = checkClaims(*records, collection.size()); !claims)
-    return std::unexpected(claims.error());
+  if (!records) return propagate(records);
+  if (auto claims = checkClaims(*records, collection.size()); !claims) return propagate(claims);
 
   const std::uint64_t count = records->size();
   const std::uint64_t directorySize = sfnt::tableRecordAt(0, count);
@@ -178,7 +177,7 @@ std::string joinCut(const MemberCut& cut, Bytes collection) {
 
 Result<StandaloneFont> extractCollectionMember(Bytes collection, std::uint32_t index) {
   auto cut = cutCollectionMember(collection, index);
-  if (!cut) return std::unexpected(cut.error());
+  if (!cut) return propagate(cut);
   return StandaloneFont{joinCut(*cut, collection), cut->outlines};
 }
 

@@ -13,7 +13,8 @@ Result<boost::asio::ip::tcp::endpoint> openListener(boost::asio::ip::tcp::accept
   auto failed = [&](std::string_view step) {
     boost::system::error_code ignored;
     acceptor.close(ignored);
-    return fail(std::string(step) + " " + std::string(address) + ": " + ec.message());
+    return fail(std::string(step) + " " + std::string(address) + ": " + ec.message(),
+                ErrorKind::kOther, ec);
   };
   if (acceptor.open(endpoint.protocol(), ec)) return failed("open");
   if ((ec = host::setAddressRule(acceptor))) return failed("open");

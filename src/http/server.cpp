@@ -260,9 +260,9 @@ Server::~Server() { stop(); }
 
 Result<std::uint16_t> Server::listen(const std::string& address) {
   auto endpoint = parseAddress(address);
-  if (!endpoint) return std::unexpected(endpoint.error());
+  if (!endpoint) return propagate(endpoint);
   auto local = openListener(state_->acceptor, *endpoint, address);
-  if (!local) return std::unexpected(local.error());
+  if (!local) return propagate(local);
   state_->address = address;
   return local->port();
 }
@@ -295,7 +295,7 @@ Result<void> serve(const std::string& address, const RouteTable& routes,
                    BlockingExecutor& blocking) {
   Server server(routes, blocking);
   auto port = server.listen(address);
-  if (!port) return std::unexpected(port.error());
+  if (!port) return propagate(port);
   return server.run();
 }
 

@@ -28,7 +28,7 @@ using catalog::FaceLocation;
 // cut sums its tables, and let go before the font is sent.
 Result<fontset::MemberCut> cutMember(const File& file, const FaceLocation& face) {
   auto mapped = MappedFile::map(file, face.path);
-  if (!mapped) return std::unexpected(mapped.error());
+  if (!mapped) return propagate(mapped);
   Result<fontset::MemberCut> cut = fail("");
   bool whole = mapped->guardedRead([&] {
     const auto bytes = mapped->bytes();

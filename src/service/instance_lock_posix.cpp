@@ -7,16 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
+#include "base/system_error.h"
 #include "service/instance_lock.h"
 #include "service/instance_lock_steps_posix.h"
 
 namespace vlet {
 namespace {
-
-std::string cause(int error) { return std::strerror(error); }
 
 // Owns a descriptor opened only to look at a lock file left behind.
 class Descriptor {
@@ -42,7 +40,7 @@ Result<void> lockExclusive(int fd, const std::string& name) {
   if (result == 0) return {};
   if (errno == EWOULDBLOCK)
     return fail("lock " + name + ": held by another instance", ErrorKind::kHeldByAnotherProcess);
-  return fail("lock " + name + ": " + cause(errno));
+  return failSystem("lock " + name, errno);
 }
 
 // Whether name still names the file open as fd. Between opening a file and locking it,
@@ -50,10 +48,10 @@ Result<void> lockExclusive(int fd, const std::string& name) {
 Result<bool> stillNamed(int fd, const std::string& name) {
   struct stat open {};
   struct stat named {};
-  if (::fstat(fd, &open) != 0) return fail("lock " + name + ": " + cause(errno));
+  if (::fstat(fd, &open) != 0) return failSystem("lock " + name, errno);
   if (::lstat(name.c_str(), &named) != 0) {
     if (errno == ENOENT) return false;
-    return fail("lock " + name + ": " + cause(errno));
+    return failSystem("lock " + name, errno);
   }
   return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
@@ -65,7 +63,7 @@ Result<void> writePid(int fd, const std::string& name) {
   do {
     written = ::write(fd, pid.data(), pid.size());
   } while (written < 0 && errno == EINTR);
-  if (written < 0) return fail("write " + name + ": " + cause(errno));
+  if (written < 0) return failSystem("write " + name, errno);
   if (static_cast<std::size_t>(written) != pid.size())
     return fail("write " + name + ": short write");
   return {};
@@ -76,28 +74,28 @@ Result<void> writePid(int fd, const std::string& name) {
 Result<void> removeIfStale(int fd, const std::string& name) {
   if (auto locked = lockExclusive(fd, name); !locked) return locked;
   auto same = stillNamed(fd, name);
-  if (!same) return std::unexpected(same.error());
+  if (!same) return propagate(same);
   // Someone else replaced it meanwhile: that file is theirs, not ours to remove.
   if (!*same) {
     return fail("lock " + name + ": replaced by another instance",
                 ErrorKind::kHeldByAnotherProcess);
   }
-  if (::unlink(name.c_str()) != 0) return fail("remove " + name + ": " + cause(errno));
+  if (::unlink(name.c_str()) != 0) return failSystem("remove " + name, errno);
   return {};
 }
 
 Result<InstanceLock> takeCreatedInstanceLock(File file, const std::string& name) {
   int fd = static_cast<int>(file.native());
-  if (auto locked = lockExclusive(fd, name); !locked) return std::unexpected(locked.error());
+  if (auto locked = lockExclusive(fd, name); !locked) return propagate(locked);
   // Between creating and locking, a third instance may have taken our unlocked file for a
   // stale one and replaced it; then that instance wins.
   auto same = stillNamed(fd, name);
-  if (!same) return std::unexpected(same.error());
+  if (!same) return propagate(same);
   if (!*same) {
     return fail("lock " + name + ": replaced by another instance",
                 ErrorKind::kHeldByAnotherProcess);
   }
-  if (auto written = writePid(fd, name); !written) return std::unexpected(written.error());
+  if (auto written = writePid(fd, name); !written) return propagate(written);
   return InstanceLock(std::move(file));
 }
 
@@ -105,11 +103,11 @@ Result<InstanceLock> takeInstanceLock(const std::string& name) {
   // O_NONBLOCK keeps a FIFO of that name from blocking the start; O_NOFOLLOW keeps a link of
   // that name from locking the file it points to.
   int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0 && errno != ENOENT) return fail("lock " + name + ": " + cause(errno));
+  if (fd < 0 && errno != ENOENT) return failSystem("lock " + name, errno);
   if (fd >= 0) {
     Descriptor found(fd);
     if (auto removed = removeIfStale(found.get(), name); !removed) {
-      return std::unexpected(removed.error());
+      return propagate(removed);
     }
   }
   // Create-new settles two instances that both removed the old file: one creates, one fails.
@@ -117,9 +115,11 @@ Result<InstanceLock> takeInstanceLock(const std::string& name) {
   // The loser of that race finds the winner's file where there was none: a live instance. Only
   // the failure itself tells so; looking at the name afterwards could find it gone again, taken
   // for stale by a third start that has not yet made its own.
-  if (!file && file.error().kind == ErrorKind::kAlreadyExists)
-    return fail(file.error().text, ErrorKind::kHeldByAnotherProcess);
-  if (!file) return std::unexpected(file.error());
+  if (!file && file.error().kind == ErrorKind::kAlreadyExists) {
+    file.error().kind = ErrorKind::kHeldByAnotherProcess;
+    return propagate(file);
+  }
+  if (!file) return propagate(file);
   return takeCreatedInstanceLock(std::move(*file), name);
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <system_error>
 #include <vector>
 
 #include "base/file.h"
@@ -38,13 +39,16 @@ TEST(InstanceLock, OtherFailuresAreReported) {
   tree.add("dir.lock/");
   auto lock = takeInstanceLock(tree.path("dir.lock"));
   ASSERT_FALSE(lock);
-  EXPECT_EQ(lock.error().text, "remove " + tree.path("dir.lock") + ": Is a directory");
+  EXPECT_EQ(lock.error().code, std::errc::is_a_directory);
+  EXPECT_TRUE(lock.error().text.starts_with("remove " + tree.path("dir.lock") + ": "))
+      << lock.error().text;
   EXPECT_EQ(lock.error().kind, ErrorKind::kOther);
 
   auto missing = takeInstanceLock(tree.path("none/vlet.lock"));
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().text,
-            "create " + tree.path("none/vlet.lock") + ": No such file or directory");
+  EXPECT_EQ(missing.error().code, std::errc::no_such_file_or_directory);
+  EXPECT_TRUE(missing.error().text.starts_with("create " + tree.path("none/vlet.lock") + ": "))
+      << missing.error().text;
   EXPECT_EQ(missing.error().kind, ErrorKind::kOther);
 }
 

@@ -63,7 +63,7 @@ Result<void> removeLeftLock(const std::wstring& path, const std::string& name) {
 // learn the process identifier) and deletion never shared.
 Result<File> createLockFile(const std::wstring& path, const std::string& name) {
   auto security = OwnerOnlySecurity::make("create " + name);
-  if (!security) return std::unexpected(security.error());
+  if (!security) return propagate(security);
   HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 security->attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle != INVALID_HANDLE_VALUE) return File::adopt(reinterpret_cast<File::Native>(handle));
@@ -95,14 +95,13 @@ Result<void> writeProcessId(const File& file, const std::string& name) {
 Result<InstanceLock> takeInstanceLock(const std::string& name) {
   const std::wstring path = toUtf16(name);
   auto exists = lockFileExists(path, name);
-  if (!exists) return std::unexpected(exists.error());
+  if (!exists) return propagate(exists);
   if (*exists) {
-    if (auto removed = removeLeftLock(path, name); !removed)
-      return std::unexpected(removed.error());
+    if (auto removed = removeLeftLock(path, name); !removed) return propagate(removed);
   }
   auto file = createLockFile(path, name);
-  if (!file) return std::unexpected(file.error());
-  if (auto written = writeProcessId(*file, name); !written) return std::unexpected(written.error());
+  if (!file) return propagate(file);
+  if (auto written = writeProcessId(*file, name); !written) return propagate(written);
   return InstanceLock(std::move(*file));
 }
 

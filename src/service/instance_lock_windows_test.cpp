@@ -24,11 +24,6 @@ struct HandleCloser {
 };
 using OwnedHandle = std::unique_ptr<void, HandleCloser>;
 
-// The host's text for a failure code, as the lock reports causes.
-std::string cause(DWORD code) {
-  return failSystem("", static_cast<int>(code)).error().text.substr(2);
-}
-
 OwnedHandle openShared(const std::string& path, DWORD access) {
   HANDLE handle = ::CreateFileW(toUtf16(path).c_str(), access,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -88,7 +83,8 @@ TEST(InstanceLockWindows, OtherFailuresAreReported) {
     }
     auto lock = takeInstanceLock(name);
     ASSERT_FALSE(lock);
-    EXPECT_EQ(lock.error().text, c.step + " " + name + ": " + cause(c.code));
+    EXPECT_EQ(lock.error().code, std::error_code(static_cast<int>(c.code), std::system_category()));
+    EXPECT_TRUE(lock.error().text.starts_with(c.step + " " + name + ": ")) << lock.error().text;
     EXPECT_EQ(lock.error().kind, ErrorKind::kOther);
     if (c.prepare == "read-only")
       ::SetFileAttributesW(toUtf16(name).c_str(), FILE_ATTRIBUTE_NORMAL);  // for the clean-up

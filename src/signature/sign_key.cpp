@@ -18,12 +18,12 @@ constexpr std::uint64_t kMaxKeyFileBytes = 40;
 Result<SignKey> createKeyFile(const std::string& keyFile) {
   SignKey key{};
   if (auto drawn = fillSecureRandom(key); !drawn)
-    return fail("create " + keyFile + ": " + drawn.error().text);
+    return std::unexpected(drawn.error().withContext("create " + keyFile));
   std::string text = toLowerHex(key) + "\n";
   // Complete or absent: a crash or a full disk must never leave a key file that stops every
   // later start.
   if (auto created = createCompleteFile(keyFile, std::as_bytes(std::span(text))); !created)
-    return std::unexpected(created.error());
+    return propagate(created);
   return key;
 }
 
@@ -64,19 +64,19 @@ Result<SignKey> loadSignKey(std::optional<std::string_view> fromEnvironment,
     // A key file that is there but cannot be read is an error, never a reason to replace it.
     // The path is UTF-8 text, which a plain std::string would not be taken for on Windows.
     const std::filesystem::path path(std::u8string(keyFile.begin(), keyFile.end()));
-    if (std::filesystem::exists(path, ec) || ec) return std::unexpected(text.error());
+    if (std::filesystem::exists(path, ec) || ec) return propagate(text);
     auto created = createKeyFile(keyFile);
     if (created) return created;
     // Another start may have created it between our read and our create: read it again.
     text = readWholeFile(keyFile, kMaxKeyFileBytes);
-    if (!text) return std::unexpected(created.error());
+    if (!text) return propagate(created);
   }
   return parseKeyFileText(*text, keyFile);
 }
 
 Result<SignKey> readSignKeyFile(const std::string& keyFile) {
   auto text = readWholeFile(keyFile, kMaxKeyFileBytes);
-  if (!text) return std::unexpected(text.error());
+  if (!text) return propagate(text);
   return parseKeyFileText(*text, keyFile);
 }
 

@@ -14,9 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The host's text for a failure code, as the service reports causes.
-std::string cause(DWORD code) {
-  return failSystem("", static_cast<int>(code)).error().text.substr(2);
-}
+std::string cause(DWORD code) { return systemError(static_cast<int>(code)).text; }
 
 }  // namespace
 

@@ -33,9 +33,9 @@ std::string outcomeOf(const std::string& path, std::span<const std::byte> bytes)
 // Reads the file by its parts into layout, which holds the filler where nothing is read.
 Result<std::string> partsOutcome(const std::string& path, std::vector<std::byte>& layout) {
   auto file = File::openReadOnly(path);
-  if (!file) return std::unexpected(file.error());
+  if (!file) return propagate(file);
   if (auto read = readPartsFreeTypeOpens(*file, layout); !read)
-    return fail("read " + path + ": " + read.error().text);
+    return std::unexpected(read.error().withContext("read " + path));
   return outcomeOf(path, layout);
 }
 
@@ -43,24 +43,24 @@ Result<std::string> partsOutcome(const std::string& path, std::vector<std::byte>
 
 Result<PartReadingCheck> checkPartReading(const std::string& path) {
   auto whole = readWholeFile(path);
-  if (!whole) return std::unexpected(whole.error());
+  if (!whole) return propagate(whole);
   PartReadingCheck check;
   check.size = whole->size();
   check.whole = outcomeOf(path, std::as_bytes(std::span(*whole)));
 
   std::vector<std::byte> zeros(whole->size(), std::byte{0x00});
   auto withZeros = partsOutcome(path, zeros);
-  if (!withZeros) return std::unexpected(withZeros.error());
+  if (!withZeros) return propagate(withZeros);
   std::vector<std::byte> ones(whole->size(), std::byte{0xFF});
   auto withOnes = partsOutcome(path, ones);
-  if (!withOnes) return std::unexpected(withOnes.error());
+  if (!withOnes) return propagate(withOnes);
   // Font structures where this font has none: counts, offsets and tags that lead on.
   std::vector<std::byte> leftovers(whole->size());
   const auto bytes = std::as_bytes(std::span(*whole));
   std::ranges::rotate_copy(bytes, bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2),
                            leftovers.begin());
   auto withLeftovers = partsOutcome(path, leftovers);
-  if (!withLeftovers) return std::unexpected(withLeftovers.error());
+  if (!withLeftovers) return propagate(withLeftovers);
   check.withZeros = std::move(*withZeros);
   check.withOnes = std::move(*withOnes);
   check.withLeftovers = std::move(*withLeftovers);
