@@ -37,11 +37,13 @@ constexpr int kPatienceSeconds = 20;
 std::uint16_t serverPort = 0;
 
 void startServer() {
+  // The serving thread is never joined: what it uses lives until the process ends and is
+  // never destroyed, or the exit would tear the server down under a thread still serving.
   static const vlet::SignContext signing{.key = kKey, .now = [] { return kNow; }};
-  static vlet::http::BlockingExecutor readers(8, 2);
-  static const vlet::catalog::FontCatalog fonts(readers);
-  static const vlet::http::RouteTable routes = vlet::makeRoutes(signing, fonts);
-  static vlet::http::Server server(routes, readers);
+  static auto& readers = *new vlet::http::BlockingExecutor(8, 2);
+  static const auto& fonts = *new vlet::catalog::FontCatalog(readers);
+  static const auto& routes = *new vlet::http::RouteTable(vlet::makeRoutes(signing, fonts));
+  static auto& server = *new vlet::http::Server(routes, readers);
   auto port = server.listen("127.0.0.1:0");
   check(port.has_value(), "the server listens");
   serverPort = *port;

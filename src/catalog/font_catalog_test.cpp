@@ -14,9 +14,9 @@
 namespace vlet::catalog {
 namespace {
 
-using discovery::testing::FontTree;
-using records::testing::FakeFace;
-using records::testing::FakeFontLibrary;
+using discovery::testing_support::FontTree;
+using records::testing_support::FakeFace;
+using records::testing_support::FakeFontLibrary;
 
 // Every font file serves the same script: one face, "Face-Bold" of "Family".
 FakeFontLibrary oneFaceLibrary() {
