@@ -31,11 +31,10 @@ namespace vlet {
 namespace {
 
 // Exit statuses. Callers rely on 0 for "an instance already serves"; failures to start
-// must not look like that, nor must the end of serving that had started.
+// must not look like that.
 constexpr int kFailedStatus = 1;
 constexpr int kUsageStatus = 2;
 constexpr int kBadKeyStatus = 2;
-constexpr int kServingFailedStatus = 3;
 
 // Blocking handlers wait on the disk, so more threads than cores keep one slow request from
 // queueing the others.
@@ -102,13 +101,10 @@ int serveOnFirstUsablePort(const http::RouteTable& routes, http::BlockingExecuto
     if (!listening) continue;
     const std::string address = std::string(kListenHost) + ":" + std::to_string(*listening);
     announce(address);
-    // Serving ends only when accepting failed for good. Moving on to another port then would
-    // leave the clients that found this one talking to nothing, without a word.
-    auto served = server.run();
-    if (served) return 0;
-    errors << "vlet: serving on " << address << " failed: " << served.error().text << '\n'
-           << std::flush;
-    return kServingFailedStatus;
+    // Serving ends only when accepting failed for good; the service then goes on to the next
+    // candidate port (clients look for it at each of them in turn), and never comes back to a
+    // port it has tried.
+    if (server.run()) return 0;
   }
   errors << "vlet: cannot listen on " << kListenHost << " at any of the ports " << portList(ports)
          << '\n'

@@ -27,16 +27,16 @@ std::string portList(std::span<const int> ports);
 // "--help" or "--version" has been answered, or when another instance already holds the lock
 // (after the line "An instance already exists" on standard output), 2 for any other argument
 // or a malformed key, 1 when the lock cannot be taken for
-// another reason or no candidate port can be listened on, 3 when serving that had started
-// fails (each after one line on standard error). `arguments` excludes the program name.
+// another reason or no candidate port is left to serve on (each after one line on standard
+// error). `arguments` excludes the program name.
 int runService(std::span<const char* const> arguments);
 
 // The serving step of runService: listens on kListenHost at the first of `ports` that can be
 // listened on, keeps that listener, calls `announce` with its address ("127.0.0.1:PORT") and
-// serves `routes` there. Never moves on once it serves. Returns the exit status: 3 after the
-// line "vlet: serving on ADDRESS failed: CAUSE" on `errors` when accepting failed for good,
-// 1 after the line "vlet: cannot listen on 127.0.0.1 at any of the ports PORTS" when no port
-// can be listened on, 0 when the server was stopped.
+// serves `routes` there, on the listener it opened (never closed and bound again). When
+// accepting fails there for good, goes on to the next port of `ports`; a port is tried once.
+// Returns the exit status: 1 after the line "vlet: cannot listen on 127.0.0.1 at any of the
+// ports PORTS" on `errors` when no port is left, 0 when the server was stopped.
 int serveOnFirstUsablePort(const http::RouteTable& routes, http::BlockingExecutor& blocking,
                            std::span<const int> ports,
                            const std::function<void(const std::string&)>& announce,

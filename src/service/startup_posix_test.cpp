@@ -45,40 +45,46 @@ struct ServingRun {
   http::RouteTable routes;
   std::ostringstream errors;
   std::atomic<int> announced = 0;
-  std::promise<std::string> firstAddress;
+  std::array<std::promise<std::string>, 2> addresses;
   std::promise<int> status;
 };
 
-TEST(Startup, ServingThatFailsEndsWithItsCauseAndDoesNotMoveOn) {
+// Makes accepting on the listener at `address` ("127.0.0.1:PORT") fail for good.
+void breakListener(const std::string& address) {
+  const int port = std::stoi(address.substr(address.rfind(':') + 1));
+  const int fd = listenerOn(port);
+  ASSERT_NE(fd, -1) << "no listener on " << address;
+  ASSERT_EQ(::shutdown(fd, SHUT_RD), 0);
+}
+
+TEST(Startup, ServingThatFailsGoesOnToTheNextPortAndEndsWhenNoneIsLeft) {
   auto run = std::make_shared<ServingRun>();
-  auto address = run->firstAddress.get_future();
+  auto first = run->addresses[0].get_future();
+  auto second = run->addresses[1].get_future();
   auto status = run->status.get_future();
-  // Two candidates: the second would listen at once if the failure of the first moved on.
   static constexpr std::array<int, 2> ports = {0, 0};
   std::thread([run] {
     const int result = serveOnFirstUsablePort(
         run->routes, run->blocking, ports,
         [&run](const std::string& at) {
-          if (run->announced++ == 0) run->firstAddress.set_value(at);
+          if (const int n = run->announced++; n < 2) run->addresses[n].set_value(at);
         },
         run->errors);
     run->status.set_value(result);
   }).detach();
 
-  ASSERT_EQ(address.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-  const std::string at = address.get();
-  const int port = std::stoi(at.substr(at.rfind(':') + 1));
-  const int fd = listenerOn(port);
-  ASSERT_NE(fd, -1) << "no listener on " << at;
-  ASSERT_EQ(::shutdown(fd, SHUT_RD), 0);
+  ASSERT_EQ(first.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  breakListener(first.get());
+  ASSERT_EQ(second.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "did not go on to the next port after accepting failed for good";
+  EXPECT_EQ(run->errors.str(), "") << "a failed run is not reported";
+  breakListener(second.get());
 
   ASSERT_EQ(status.wait_for(std::chrono::seconds(30)), std::future_status::ready)
-      << "still serving after accepting failed for good";
-  EXPECT_EQ(status.get(), 3);
-  EXPECT_EQ(run->announced.load(), 1);
-  // The cause names the address as the server was asked for it (port 0 here).
-  EXPECT_EQ(run->errors.str(),
-            "vlet: serving on " + at + " failed: accept 127.0.0.1:0: Invalid argument\n");
+      << "still serving after accepting failed for good on every port";
+  EXPECT_EQ(status.get(), 1);
+  EXPECT_EQ(run->announced.load(), 2);
+  EXPECT_EQ(run->errors.str(), "vlet: cannot listen on 127.0.0.1 at any of the ports 0, 0\n");
 }
 
 }  // namespace
