@@ -14,6 +14,9 @@ constexpr std::uint32_t kHeadSize = 54;
 constexpr std::size_t kUnitsPerEmAt = 18;
 constexpr std::uint16_t kMinUnitsPerEm = 16;
 constexpr std::uint16_t kMaxUnitsPerEm = 16384;
+// 'hhea' up to numberOfHMetrics. FreeType reads these fields from the file without checking
+// the table's length, so a shorter table would open only where other bytes happen to follow it.
+constexpr std::uint32_t kHheaSize = 36;
 // major, minor, hdrSize, offSize (CFF2: topDictLength, two bytes).
 constexpr std::uint32_t kCffHeaderSize = 4;
 
@@ -56,9 +59,10 @@ bool cffHeaderFits(Bytes font, const TableRecord& cff, std::uint8_t majorVersion
          (majorVersion == 2 || (offsetSize >= 1 && offsetSize <= 4));
 }
 
-// A face with 'head' keeps its horizontal metrics in 'hhea' and 'hmtx'.
+// A face with 'head' keeps its horizontal metrics in 'hhea', whole, and 'hmtx'.
 bool hasMetrics(const FaceDirectory& directory) {
-  return hasTable(directory, sfntTag("hhea")) && hasTable(directory, sfntTag("hmtx"));
+  const TableRecord* hhea = findTable(directory, sfntTag("hhea"));
+  return hhea != nullptr && hhea->length >= kHheaSize && hasTable(directory, sfntTag("hmtx"));
 }
 
 // A CFF face: without 'head' a bare CFF font in an sfnt wrapper, which needs only its

@@ -36,10 +36,13 @@ std::optional<FaceDirectory> readFaceDirectory(Bytes font, std::uint32_t offsetT
 // makes before it hands out a face, so that a host whose engine checks otherwise still opens
 // the same faces. Its directory must be read; an empty table counts as missing.
 // - TrueType (0x00010000, 0x00020000, 'true'): 'head' at least 54 bytes long, unitsPerEm from
-//   16 to 16384, 'loca', and 'hhea' with 'hmtx', which only a face tagged 'true' may go
-//   without (as a Mac bitmap font).
+//   16 to 16384, 'loca', and 'hhea' of at least its 36 bytes with 'hmtx', which only a face
+//   tagged 'true' may go without (as a Mac bitmap font). FreeType itself would read a shorter
+//   'hhea' on into whatever follows it, so such a face would open in its collection and not
+//   once cut out of it.
 // - CFF ('OTTO'): 'CFF2' or else 'CFF ' with a header of its version; with 'head', 54 bytes
-//   there, unitsPerEm from 16 to 16384, 'hhea' and 'hmtx'; without it (a bare CFF font), 'cmap'.
+//   there, unitsPerEm from 16 to 16384, 'hhea' (36 bytes at least) and 'hmtx'; without it (a
+//   bare CFF font), 'cmap'.
 // Throws only std::bad_alloc.
 bool faceOpens(Bytes font, std::uint32_t offsetTable);
 

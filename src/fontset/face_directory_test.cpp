@@ -55,6 +55,7 @@ TEST(FaceDirectoryTest, OpensTheFacesFreeTypeOpens) {
       {"sans-regular.ttf", 0, "unitsPerEm 16384", true},
       {"sans-regular.ttf", 0, "unitsPerEm 16385", false},
       {"sans-regular.ttf", 0, "no hhea", false},
+      {"sans-regular.ttf", 0, "hhea holds 4 bytes", false},
       {"sans-regular.ttf", 0, "no hmtx", false},
       {"sans-regular.ttf", 0, "no loca", false},
       {"sans-regular.ttf", 0, "loca empty", false},
@@ -62,6 +63,7 @@ TEST(FaceDirectoryTest, OpensTheFacesFreeTypeOpens) {
       {"sans-regular.ttf", 0, "no maxp", true},
       {"sans-regular.ttf", 0, "no name", true},
       {"serif-italic.otf", 0, "no hhea", false},
+      {"serif-italic.otf", 0, "hhea holds 4 bytes", false},
       {"serif-italic.otf", 0, "CFF  zeroed", false},
       // A bare CFF font in an sfnt wrapper needs no 'head'.
       {"serif-italic.otf", 0, "no head", true},

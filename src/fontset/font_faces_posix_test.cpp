@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fontset/face_directory.h"
@@ -78,6 +79,9 @@ TEST(FontFacesTest, OurRuleOpensTheFacesFreeTypeOpens) {
       SCOPED_TRACE(std::string(c.file) + " face " + std::to_string(c.damagedFace) + ": " +
                    copy.damage);
       const Bytes font = bytesOf(copy.bytes);
+      // FreeType reads a short 'hhea' on into the bytes after it; the rule refuses it, so that a
+      // face that opens inside its collection still opens cut out of it.
+      const bool refusedByTheRuleAlone = copy.damage == "hhea holds 4 bytes";
       const std::int32_t faces = sfnt::isCollection(font)
                                      ? static_cast<std::int32_t>(sfnt::readU32(font, 8).value_or(0))
                                      : 1;
@@ -85,7 +89,9 @@ TEST(FontFacesTest, OurRuleOpensTheFacesFreeTypeOpens) {
         SCOPED_TRACE(index);
         const bool freeTypeOpens = openSfntFace(library, font, index) != nullptr;
         const auto offsetTable = offsetTableOfFace(font, index);
-        EXPECT_EQ(offsetTable && faceOpens(font, *offsetTable), freeTypeOpens);
+        EXPECT_EQ(offsetTable && faceOpens(font, *offsetTable),
+                  freeTypeOpens &&
+                      !(refusedByTheRuleAlone && std::cmp_equal(index, c.damagedFace)));
       }
     }
   }

@@ -73,6 +73,12 @@ std::vector<DamagedFont> damagedCopies(const std::string& font, std::uint32_t fa
     changed = fields;
     changed.length = 0;
     add(tag + " empty", withRecord(font, record.at, changed));
+    if (tag == "hhea") {
+      // Shorter than its fields, with the font's other bytes still after it.
+      changed = fields;
+      changed.length = 4;
+      add(tag + " holds 4 bytes", withRecord(font, record.at, changed));
+    }
     if (fields.offset < size) {
       std::string copy = font;
       const std::uint32_t end =
