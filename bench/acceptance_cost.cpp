@@ -28,9 +28,6 @@ namespace {
 
 namespace sfnt = vlet::sfnt;
 using sfnt::Bytes;
-using sfnt::readU16;
-using sfnt::readU32;
-using vlet::fontset::sfntTag;
 
 std::string describe(std::int32_t index, const char* postScript, const char* family,
                      std::int32_t weight, std::int32_t width, std::int32_t slant) {
@@ -63,15 +60,15 @@ bool opensWithoutFreeType(Bytes font, std::uint32_t directory) {
 
 // The faces the own reader gives.
 std::string withoutFreeType(const std::string& text) {
-  const Bytes font(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  const Bytes font = sfnt::bytesOf(text);
   std::vector<std::uint32_t> directories{0};
-  if (vlet::sfnt::isCollection(font)) {
-    if (!vlet::sfnt::collectionHeaderFits(font)) return "";
+  if (sfnt::isCollection(font)) {
+    if (!sfnt::collectionHeaderFits(font)) return "";
     directories.clear();
-    const std::uint32_t count = std::min<std::uint32_t>(
-        sfnt::readU32(font, vlet::sfnt::kCollectionFaceCountAt).value_or(0), 0x10000);
+    const std::uint32_t count =
+        std::min<std::uint32_t>(sfnt::collectionFaceCount(font).value_or(0), 0x10000);
     for (std::uint32_t i = 0; i < count; ++i)
-      directories.push_back(vlet::sfnt::offsetTableOf(font, i).value_or(0xFFFFFFFF));
+      directories.push_back(sfnt::offsetTableOf(font, i).value_or(0xFFFFFFFF));
   }
   std::string faces;
   for (std::size_t i = 0; i < directories.size(); ++i) {

@@ -1,12 +1,10 @@
 #include "font_records/font_file_view_posix.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -14,26 +12,20 @@
 
 #include "base/file.h"
 #include "font_records/testing/part_reading_check.h"
+#include "sfnt/big_endian.h"
+#include "sfnt/layout.h"
+#include "testing/sfnt_builder.h"
+#include "testing/temp_dir.h"
 
 namespace vlet::records {
 namespace {
 
 namespace fs = std::filesystem;
+using sfnt::sfntTag;
 
 // Far enough apart that each table is read on its own, and each table left unread (outlines,
 // metrics) is left to the filler.
 constexpr std::size_t kSpread = 16 * 1024;
-
-std::uint32_t be32(const std::string& font, std::size_t at) {
-  auto byte = [&](std::size_t i) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(font.at(at + i)));
-  };
-  return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
-}
-
-void putBe32(std::string& font, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) font.at(at + i) = static_cast<char>(value >> (24 - 8 * i));
-}
 
 std::string readFixture(const std::string& name) {
   auto bytes = readWholeFile(std::string(VLET_TEST_FONTS) + "/" + name);
@@ -41,37 +33,18 @@ std::string readFixture(const std::string& name) {
   return bytes ? *bytes : std::string();
 }
 
-// Where the table record of tag lies in a single font's directory.
-std::size_t recordOf(const std::string& font, const char (&tag)[5]) {
-  const std::size_t count =
-      static_cast<unsigned char>(font[4]) << 8 | static_cast<unsigned char>(font[5]);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t record = 12 + 16 * i;
-    if (font.compare(record, 4, tag) == 0) return record;
-  }
-  ADD_FAILURE() << "no table " << tag;
-  return 12;
+// The record of tag in a single font's directory.
+sfnt::TableRecord recordOf(const std::string& font, std::uint32_t tag) {
+  return testkit::tableRecordOf(sfnt::bytesOf(font), 0, tag);
 }
 
-std::uint32_t offsetOf(const std::string& font, const char (&tag)[5]) {
-  return be32(font, recordOf(font, tag) + 8);
+std::uint32_t offsetOf(const std::string& font, std::uint32_t tag) {
+  return recordOf(font, tag).offset;
 }
 
 // A single font with its tables stored kSpread bytes apart, in their order in the file.
 std::string spreadOut(const std::string& font) {
-  const std::size_t count =
-      static_cast<unsigned char>(font[4]) << 8 | static_cast<unsigned char>(font[5]);
-  std::vector<std::size_t> records;
-  for (std::size_t i = 0; i < count; ++i) records.push_back(12 + 16 * i);
-  std::ranges::sort(records, {}, [&](std::size_t record) { return be32(font, record + 8); });
-  std::string spread = font.substr(0, 12 + 16 * count);
-  for (std::size_t record : records) {
-    spread.append(kSpread, '\0');
-    putBe32(spread, record + 8, static_cast<std::uint32_t>(spread.size()));
-    spread += font.substr(be32(font, record + 8), be32(font, record + 12));
-    spread.append((4 - spread.size() % 4) % 4, '\0');
-  }
-  return spread;
+  return testkit::buildFont(testkit::fontOf(sfnt::bytesOf(font)), {.gapBeforeEachTable = kSpread});
 }
 
 // CFF's INDEX and DICT encodings (Adobe Technical Note #5176), as far as the test fonts use them.
@@ -139,7 +112,7 @@ std::string cffTopDictMoved(const std::string& dict, std::int32_t shift,
       value = static_cast<std::int16_t>(byteAt(dict, at + 1) << 8 | byteAt(dict, at + 2));
     } else if (b0 == 29) {
       length = 5;
-      value = static_cast<std::int32_t>(be32(dict, at + 1));
+      value = static_cast<std::int32_t>(sfnt::readU32(sfnt::bytesOf(dict), at + 1).value_or(0));
     } else if (b0 == 30) {
       // A real number: nibbles up to the one that is 0xF.
       while ((byteAt(dict, at + length - 1) & 0x0F) != 0x0F &&
@@ -158,8 +131,8 @@ std::string cffTopDictMoved(const std::string& dict, std::int32_t shift,
 // Top DICT points at the charset where the table lay before, in bytes no record covers.
 std::string withCffDataMovedOn(const std::string& font, std::size_t gap,
                                std::uint32_t claimedLength, bool charsetLeftBehind) {
-  const std::size_t record = recordOf(font, "CFF ");
-  const std::string cff = font.substr(be32(font, record + 8), be32(font, record + 12));
+  const sfnt::TableRecord record = recordOf(font, sfntTag("CFF "));
+  const std::string cff = font.substr(record.offset, record.length);
   const std::size_t names = byteAt(cff, 2);
   const std::size_t topDicts = cffIndexEnd(cff, names);
   const std::size_t strings = cffIndexEnd(cff, topDicts);
@@ -171,10 +144,10 @@ std::string withCffDataMovedOn(const std::string& font, std::size_t gap,
   const auto shift = static_cast<std::int32_t>(gap + (7 + movedDictSize) - (strings - topDicts));
   std::string rewritten = font;
   rewritten.append((4 - rewritten.size() % 4) % 4, '\0');
-  const std::int32_t charsetShift = charsetLeftBehind
-                                        ? static_cast<std::int32_t>(be32(font, record + 8)) -
-                                              static_cast<std::int32_t>(rewritten.size())
-                                        : shift;
+  const std::int32_t charsetShift =
+      charsetLeftBehind
+          ? static_cast<std::int32_t>(record.offset) - static_cast<std::int32_t>(rewritten.size())
+          : shift;
   const std::string movedDict = cffTopDictMoved(dict, shift, charsetShift);
   std::string index("\x00\x01\x02\x00\x01\x00\x00", 7);
   index[5] = static_cast<char>((movedDict.size() + 1) >> 8);
@@ -182,24 +155,19 @@ std::string withCffDataMovedOn(const std::string& font, std::size_t gap,
   const std::string moved = cff.substr(0, topDicts) + index + movedDict +
                             cff.substr(strings, data - strings) + std::string(gap, '\0') +
                             cff.substr(data);
-  putBe32(rewritten, record + 8, static_cast<std::uint32_t>(rewritten.size()));
-  putBe32(rewritten, record + 12,
-          claimedLength != 0 ? claimedLength : static_cast<std::uint32_t>(moved.size()));
+  const auto end = static_cast<std::uint32_t>(rewritten.size());
+  testkit::changeRecordOf(rewritten, 0, sfntTag("CFF "), [&](sfnt::TableRecord& cffRecord) {
+    cffRecord.offset = end;
+    cffRecord.length =
+        claimedLength != 0 ? claimedLength : static_cast<std::uint32_t>(moved.size());
+  });
   return rewritten + moved;
 }
 
 class PartReadingTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vlet-parts-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string write(const std::string& name, const std::string& bytes) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    return path.string();
+    return dir_.write(name, bytes).string();
   }
 
   // Reading the font by its parts gives what reading it whole gives.
@@ -212,7 +180,7 @@ class PartReadingTest : public testing::Test {
     EXPECT_EQ(check->withLeftovers, check->whole);
   }
 
-  fs::path dir_;
+  const testkit::TempDir dir_{"parts"};
 };
 
 TEST_F(PartReadingTest, EveryTestFontReadsAsWhole) {
@@ -236,14 +204,14 @@ TEST_F(PartReadingTest, SpreadOutFontsLeaveOutlinesAndMetricsUnread) {
     // Only the directory and the tables opening reads, with what follows each.
     EXPECT_LT(check->bytesRead, 16 * 1024u) << name;
     EXPECT_GT(check->size, 100 * 1024u) << name;
-    const std::uint32_t glyphs = offsetOf(spread, "glyf");
+    const std::uint32_t glyphs = offsetOf(spread, sfntTag("glyf"));
     std::vector<std::byte> layout(spread.size(), std::byte{0xAA});
     auto file = File::openReadOnly(path);
     ASSERT_TRUE(file);
     ASSERT_TRUE(readPartsFreeTypeOpens(*file, layout));
     EXPECT_EQ(layout[glyphs], std::byte{0xAA}) << "the outlines were read";
-    EXPECT_EQ(static_cast<char>(layout[offsetOf(spread, "name")]),
-              spread[offsetOf(spread, "name")]);
+    EXPECT_EQ(static_cast<char>(layout[offsetOf(spread, sfntTag("name"))]),
+              spread[offsetOf(spread, sfntTag("name"))]);
   }
 }
 
@@ -264,35 +232,47 @@ TEST_F(PartReadingTest, DamagedFontsAreAcceptedAndRefusedAsWhole) {
     const char* name;
     std::function<void(std::string&)> apply;
   };
-  auto setLength = [](const char(&tag)[5], std::uint32_t length) {
-    return [&tag, length](std::string& font) { putBe32(font, recordOf(font, tag) + 12, length); };
+  auto setLength = [](std::uint32_t tag, std::uint32_t length) {
+    return [tag, length](std::string& font) {
+      testkit::changeRecordOf(font, 0, tag,
+                              [&](sfnt::TableRecord& record) { record.length = length; });
+    };
   };
-  auto rename = [](const char(&tag)[5]) {
-    return [&tag](std::string& font) { font.replace(recordOf(font, tag), 4, "zzzz"); };
+  auto rename = [](std::uint32_t tag) {
+    return [tag](std::string& font) {
+      testkit::changeRecordOf(font, 0, tag,
+                              [](sfnt::TableRecord& record) { record.tag = sfntTag("zzzz"); });
+    };
   };
   const std::vector<Damage> damages{
       {"truncated in the directory", [](std::string& font) { font.resize(40); }},
-      {"truncated in 'name'", [](std::string& font) { font.resize(offsetOf(font, "name") + 10); }},
+      {"truncated in 'name'",
+       [](std::string& font) { font.resize(offsetOf(font, sfntTag("name")) + 10); }},
       {"truncated in the outlines",
-       [](std::string& font) { font.resize(offsetOf(font, "glyf") + 10); }},
-      {"'name' runs past the end", setLength("name", 0x7FFFFFF0)},
+       [](std::string& font) { font.resize(offsetOf(font, sfntTag("glyf")) + 10); }},
+      {"'name' runs past the end", setLength(sfntTag("name"), 0x7FFFFFF0)},
       {"'OS/2' starts past the end",
        [](std::string& font) {
-         putBe32(font, recordOf(font, "OS/2") + 8, static_cast<std::uint32_t>(font.size() + 64));
+         const auto past = static_cast<std::uint32_t>(font.size() + 64);
+         testkit::changeRecordOf(font, 0, sfntTag("OS/2"), [&](auto& os2) { os2.offset = past; });
        }},
-      {"'maxp' claims fewer bytes than its version has", setLength("maxp", 6)},
-      {"'OS/2' claims fewer bytes than its version has", setLength("OS/2", 10)},
-      {"'head' claims fewer bytes than it has", setLength("head", 20)},
-      {"no 'hhea'", rename("hhea")},
-      {"no 'maxp'", rename("maxp")},
-      {"no 'loca'", rename("loca")},
-      {"no 'head'", rename("head")},
+      {"'maxp' claims fewer bytes than its version has", setLength(sfntTag("maxp"), 6)},
+      {"'OS/2' claims fewer bytes than its version has", setLength(sfntTag("OS/2"), 10)},
+      {"'head' claims fewer bytes than it has", setLength(sfntTag("head"), 20)},
+      {"no 'hhea'", rename(sfntTag("hhea"))},
+      {"no 'maxp'", rename(sfntTag("maxp"))},
+      {"no 'loca'", rename(sfntTag("loca"))},
+      {"no 'head'", rename(sfntTag("head"))},
       {"'head' zeroed",
-       [](std::string& font) { std::fill_n(font.begin() + offsetOf(font, "head"), 54, '\0'); }},
-      {"a version tag of no sfnt kind", [](std::string& font) { font.replace(0, 4, "abcd"); }},
-      {"a WOFF tag", [](std::string& font) { font.replace(0, 4, "wOFF"); }},
-      {"the 0x00020000 version tag", [](std::string& font) { putBe32(font, 0, 0x00020000); }},
-      {"65,535 tables claimed", [](std::string& font) { font[4] = font[5] = '\xFF'; }},
+       [](std::string& font) {
+         std::fill_n(font.begin() + offsetOf(font, sfntTag("head")), 54, '\0');
+       }},
+      {"a version tag of no sfnt kind",
+       [](std::string& font) { testkit::setSfntVersion(font, 0, sfntTag("abcd")); }},
+      {"a WOFF tag", [](std::string& font) { testkit::setSfntVersion(font, 0, sfntTag("wOFF")); }},
+      {"the 0x00020000 version tag",
+       [](std::string& font) { testkit::setSfntVersion(font, 0, sfnt::kOldTrueTypeVersion); }},
+      {"65,535 tables claimed", [](std::string& font) { testkit::setTableCount(font, 0, 0xFFFF); }},
   };
   const std::string spread = spreadOut(readFixture("sans-regular.ttf"));
   for (const Damage& damage : damages) {
@@ -344,8 +324,8 @@ TEST_F(PartReadingTest, CffTablesWithShortRecordsReadAsWhole) {
 TEST_F(PartReadingTest, EveryByteOfTheDirectoryChangedReadsAsWhole) {
   for (const char* name : {"sans-regular.ttf", "serif-italic.otf"}) {
     const std::string spread = spreadOut(readFixture(name));
-    const std::size_t count = static_cast<unsigned char>(spread[5]);
-    for (std::size_t at = 0; at < 12 + 16 * count; ++at) {
+    const std::uint16_t count = sfnt::readOffsetTable(sfnt::bytesOf(spread), 0)->tableCount;
+    for (std::size_t at = 0; at < sfnt::tableRecordAt(0, count); ++at) {
       for (unsigned char value : {0x00, 0xFF, 0x80}) {
         std::string font = spread;
         font[at] = static_cast<char>(value == 0x80 ? font[at] ^ 0x80 : value);

@@ -17,9 +17,16 @@
 #include "fontset/testing/generated_collections.h"
 #include "fontset/testing/test_fonts.h"
 #include "sfnt/layout.h"
+#include "testing/sfnt_builder.h"
 
 namespace vlet::fontset {
 namespace {
+
+using sfnt::sfntTag;
+using testkit::changeRecordAt;
+using testkit::changeRecordOf;
+using testkit::faceOffsetTable;
+using testkit::tableRecordsOf;
 
 std::optional<std::string> take(char* text) {
   FontStringOwner owned(text);
@@ -47,10 +54,6 @@ std::uint32_t u32At(const std::string& bytes, std::uint64_t at) {
   return sfnt::readU32(bytesOf(bytes), at).value_or(0);
 }
 
-void putU32(std::string& bytes, std::uint64_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
-}
-
 std::uint32_t wordSum(const std::string& bytes, std::uint64_t at, std::uint64_t length) {
   std::uint32_t sum = 0;
   for (std::uint64_t i = 0; i < length; i += 4) {
@@ -64,24 +67,17 @@ std::uint32_t wordSum(const std::string& bytes, std::uint64_t at, std::uint64_t 
   return sum;
 }
 
-struct Table {
-  std::uint32_t checksum, offset, length;
-};
-
-// Tag -> record of the offset table at `at`, in directory order.
-std::vector<std::pair<std::uint32_t, Table>> directoryOf(const std::string& font,
-                                                         std::uint64_t at) {
-  std::vector<std::pair<std::uint32_t, Table>> tables;
-  const std::uint16_t count = sfnt::readU16(bytesOf(font), at + 4).value_or(0);
-  for (std::uint64_t record = at + 12; record < at + 12 + 16u * count; record += 16) {
-    tables.push_back(
-        {u32At(font, record),
-         {u32At(font, record + 4), u32At(font, record + 8), u32At(font, record + 12)}});
-  }
-  return tables;
+// The records of the offset table at `at`, in directory order.
+std::vector<sfnt::TableRecord> directoryOf(const std::string& font, std::uint32_t at) {
+  return tableRecordsOf(bytesOf(font), at);
 }
 
-constexpr std::uint32_t kHead = 0x68656164;
+// Tag -> record; the first record of a tag counts.
+std::map<std::uint32_t, sfnt::TableRecord> byTag(const std::vector<sfnt::TableRecord>& records) {
+  std::map<std::uint32_t, sfnt::TableRecord> tables;
+  for (const sfnt::TableRecord& record : records) tables.emplace(record.tag, record);
+  return tables;
+}
 
 // What a font file must be for any reader: tables sorted by tag, each on a 4-byte boundary
 // with its checksum over the padded bytes, the binary search fields of the count, and the whole
@@ -90,23 +86,23 @@ constexpr std::uint32_t kHead = 0x68656164;
 void expectWellFormedCopy(const std::string& font, const std::string& collection,
                           std::uint32_t index) {
   const auto tables = directoryOf(font, 0);
-  const auto sourceTables =
-      directoryOf(collection, *sfnt::offsetTableOf(bytesOf(collection), index));
-  std::map<std::uint32_t, Table> source(sourceTables.begin(), sourceTables.end());
+  std::map<std::uint32_t, sfnt::TableRecord> source =
+      byTag(directoryOf(collection, *sfnt::offsetTableOf(bytesOf(collection), index)));
   ASSERT_EQ(tables.size(), source.size());
 
   const auto count = static_cast<std::uint32_t>(tables.size());
   std::uint32_t entries = 1;
   while (entries * 2 <= count) entries *= 2;
-  EXPECT_EQ(sfnt::readU16(bytesOf(font), 6), entries * 16);
-  EXPECT_EQ(sfnt::readU16(bytesOf(font), 8), std::bit_width(entries) - 1);
-  EXPECT_EQ(sfnt::readU16(bytesOf(font), 10), count * 16 - entries * 16);
+  EXPECT_EQ(sfnt::readU16(bytesOf(font), sfnt::kSearchRangeAt), entries * 16);
+  EXPECT_EQ(sfnt::readU16(bytesOf(font), sfnt::kEntrySelectorAt), std::bit_width(entries) - 1);
+  EXPECT_EQ(sfnt::readU16(bytesOf(font), sfnt::kRangeShiftAt), count * 16 - entries * 16);
 
   for (std::size_t i = 0; i < tables.size(); ++i) {
-    const auto& [tag, table] = tables[i];
+    const sfnt::TableRecord& table = tables[i];
+    const std::uint32_t tag = table.tag;
     SCOPED_TRACE(tag);
     if (i > 0) {
-      EXPECT_LT(tables[i - 1].first, tag);
+      EXPECT_LT(tables[i - 1].tag, tag);
     }
     EXPECT_EQ(table.offset % 4, 0u);
     ASSERT_TRUE(source.contains(tag));
@@ -114,16 +110,16 @@ void expectWellFormedCopy(const std::string& font, const std::string& collection
     std::string copied = font.substr(table.offset, table.length);
     std::string original = collection.substr(source[tag].offset, source[tag].length);
     std::uint32_t checksum = wordSum(font, table.offset, table.length);
-    if (tag == kHead) {
-      checksum -= u32At(font, table.offset + 8);
-      copied.replace(8, 4, 4, '\0');
-      original.replace(8, 4, 4, '\0');
+    if (tag == sfnt::kHeadTag) {
+      checksum -= u32At(font, table.offset + sfnt::kCheckSumAdjustmentAt);
+      copied.replace(sfnt::kCheckSumAdjustmentAt, 4, 4, '\0');
+      original.replace(sfnt::kCheckSumAdjustmentAt, 4, 4, '\0');
     }
     EXPECT_EQ(copied, original);
     EXPECT_EQ(table.checksum, checksum);
   }
   EXPECT_EQ(font.size() % 4, 0u);
-  EXPECT_EQ(wordSum(font, 0, font.size()), 0xB1B0AFBAu);
+  EXPECT_EQ(wordSum(font, 0, font.size()), sfnt::kWholeFontSum);
 }
 
 TEST(CollectionMember, EveryReadableMemberStandsAloneAsTheSameFace) {
@@ -173,20 +169,24 @@ struct Damage {
   std::string error;
 };
 
-std::uint32_t firstOffsetTable(const std::string& collection) { return u32At(collection, 12); }
-
-// Where face 0's record of table `n` (in directory order) starts.
-std::uint32_t recordAt(const std::string& collection, std::uint32_t n) {
-  return firstOffsetTable(collection) + 12 + 16 * n;
+std::uint32_t firstOffsetTable(const std::string& collection) {
+  return faceOffsetTable(bytesOf(collection), 0);
 }
 
-// Where face 0's record of `tag` starts; the tag must be listed.
-std::uint32_t recordOfTag(const std::string& collection, std::uint32_t tag) {
-  for (std::uint32_t n = 0;; ++n)
-    if (u32At(collection, recordAt(collection, n)) == tag) return recordAt(collection, n);
+// Face 0's record of table `n` (in directory order), or of `tag`, changed by change.
+void changeFirstFaceRecordAt(std::string& collection, std::uint16_t n,
+                             const testkit::RecordChange& change) {
+  changeRecordAt(collection, firstOffsetTable(collection), n, change);
+}
+void changeFirstFaceRecordOf(std::string& collection, std::uint32_t tag,
+                             const testkit::RecordChange& change) {
+  changeRecordOf(collection, firstOffsetTable(collection), tag, change);
 }
 
-std::uint32_t headRecordAt(const std::string& collection) { return recordOfTag(collection, kHead); }
+// Face 0's records, in directory order.
+std::vector<sfnt::TableRecord> firstFaceRecords(const std::string& collection) {
+  return directoryOf(collection, firstOffsetTable(collection));
+}
 
 TEST(CollectionMember, DamagedCollectionsFailWithTheirCause) {
   const std::string trio = testFontBytes("trio.ttc");
@@ -200,58 +200,61 @@ TEST(CollectionMember, DamagedCollectionsFailWithTheirCause) {
        "the collection's header lies past the end of the file"},
       {"no such face",
        [](std::string c) {
-         putU32(c, sfnt::kCollectionFaceCountAt, 0);
+         testkit::setFaceCount(c, 0);
          return c;
        },
        "face 0 is not in the collection (0 faces)"},
       {"offset table past the end",
        [](std::string c) {
-         putU32(c, sfnt::kCollectionOffsetTablesAt, 0xFFFFFFFF);
+         testkit::setFaceOffsetTable(c, 0, 0xFFFFFFFF);
          return c;
        },
        "the table directory lies past the end of the file"},
-      {"directory cut short", [](std::string c) { return c.substr(0, recordAt(c, 3) + 5); },
+      {"directory cut short",
+       [](std::string c) { return c.substr(0, sfnt::tableRecordAt(firstOffsetTable(c), 3) + 5); },
        "the table directory lies past the end of the file"},
       {"neither TrueType nor CFF",
        [](std::string c) {
-         putU32(c, firstOffsetTable(c), 0x74797031);  // 'typ1'
+         testkit::setSfntVersion(c, firstOffsetTable(c), sfntTag("typ1"));
          return c;
        },
        "the face is not a TrueType or CFF font"},
       {"no tables",
        [](std::string c) {
-         c[firstOffsetTable(c) + 4] = c[firstOffsetTable(c) + 5] = '\0';
+         testkit::setTableCount(c, firstOffsetTable(c), 0);
          return c;
        },
        "the face has no tables"},
       {"more tables than the binary search fields can count",
        [](std::string c) {
-         c[firstOffsetTable(c) + 4] = 0x10;  // 4096 tables
-         c[firstOffsetTable(c) + 5] = 0;
-         c.resize(c.size() + 4096 * 16);
+         testkit::setTableCount(c, firstOffsetTable(c), 4096);
+         c.resize(c.size() + 4096 * sfnt::kTableRecordSize);
          return c;
        },
        "the face lists more tables than a font file can hold"},
       {"tables claiming more bytes than the file holds",
        [](std::string c) {
          // 'OS/2' and 'cmap' both reach from where 'OS/2' starts to the end of the file.
-         const std::uint32_t start = u32At(c, recordAt(c, 0) + 8);
-         putU32(c, recordAt(c, 0) + 12, static_cast<std::uint32_t>(c.size()) - start);
-         putU32(c, recordAt(c, 1) + 8, start);
-         putU32(c, recordAt(c, 1) + 12, static_cast<std::uint32_t>(c.size()) - start);
+         const std::uint32_t start = firstFaceRecords(c)[0].offset;
+         const auto toTheEnd = [&](sfnt::TableRecord& record) {
+           record.offset = start;
+           record.length = static_cast<std::uint32_t>(c.size()) - start;
+         };
+         changeFirstFaceRecordAt(c, 0, toTheEnd);
+         changeFirstFaceRecordAt(c, 1, toTheEnd);
          return c;
        },
        "the face's tables claim more bytes than the file holds"},
       {"every table past the end",
        [](std::string c) {
-         for (std::uint32_t n = 0; n < u32At(c, firstOffsetTable(c) + 4) >> 16; ++n)
-           putU32(c, recordAt(c, n) + 8, 0xFFFFFFF0);
+         for (std::uint16_t n = 0; n < firstFaceRecords(c).size(); ++n)
+           changeFirstFaceRecordAt(c, n, [](auto& record) { record.offset = 0xFFFFFFF0; });
          return c;
        },
        "the face has no tables"},
       {"head too short for its adjustment",
        [](std::string c) {
-         putU32(c, headRecordAt(c) + 12, 8);
+         changeFirstFaceRecordOf(c, sfnt::kHeadTag, [](auto& head) { head.length = 8; });
          return c;
        },
        "table 'head' is too short"},
@@ -269,7 +272,8 @@ TEST(CollectionMember, DamagedCollectionsFailWithTheirCause) {
 // tables it passes over left out and a metrics table running past the end cut to the file.
 TEST(CollectionMember, DamageFreeTypeToleratesIsCutAsFreeTypeReadsIt) {
   const std::string trio = testFontBytes("trio.ttc");
-  const std::uint32_t kCmap = 0x636D6170, kHmtx = 0x686D7478, kOs2 = 0x4F532F32, kPost = 0x706F7374;
+  constexpr std::uint32_t kCmap = sfntTag("cmap"), kHmtx = sfntTag("hmtx"), kOs2 = sfntTag("OS/2"),
+                          kPost = sfntTag("post");
   struct Case {
     const char* name;
     std::string (*damage)(std::string);
@@ -279,80 +283,90 @@ TEST(CollectionMember, DamageFreeTypeToleratesIsCutAsFreeTypeReadsIt) {
   const Case cases[] = {
       {"table running past the end",
        [](std::string c) {
-         putU32(c, recordOfTag(c, 0x636D6170) + 12, static_cast<std::uint32_t>(c.size()));
+         const auto size = static_cast<std::uint32_t>(c.size());
+         changeFirstFaceRecordOf(c, kCmap, [&](auto& cmap) { cmap.length = size; });
          return c;
        },
        kCmap, 0},
       {"'post' running past the end",
        [](std::string c) {
-         putU32(c, recordOfTag(c, 0x706F7374) + 12, static_cast<std::uint32_t>(c.size()));
+         const auto size = static_cast<std::uint32_t>(c.size());
+         changeFirstFaceRecordOf(c, kPost, [&](auto& post) { post.length = size; });
          return c;
        },
        kPost, 0},
       {"offset and length wrapping around 32 bits",
        [](std::string c) {
-         putU32(c, recordOfTag(c, 0x636D6170) + 8, 0xFFFFFFF0);
-         putU32(c, recordOfTag(c, 0x636D6170) + 12, 0x20);
+         changeFirstFaceRecordOf(c, kCmap, [](auto& cmap) {
+           cmap.offset = 0xFFFFFFF0;
+           cmap.length = 0x20;
+         });
          return c;
        },
        kCmap, 0},
       {"table starting past the end",
        [](std::string c) {
-         putU32(c, recordOfTag(c, 0x636D6170) + 8, static_cast<std::uint32_t>(c.size()) + 4);
-         putU32(c, recordOfTag(c, 0x636D6170) + 12, 0);
+         const auto size = static_cast<std::uint32_t>(c.size());
+         changeFirstFaceRecordOf(c, kCmap, [&](auto& cmap) {
+           cmap.offset = size + 4;
+           cmap.length = 0;
+         });
          return c;
        },
        kCmap, 0},
       {"one tag twice: the first record counts",
        [](std::string c) {
-         putU32(c, recordAt(c, 1), u32At(c, recordAt(c, 0)));
+         const std::uint32_t firstTag = firstFaceRecords(c)[0].tag;
+         changeFirstFaceRecordAt(c, 1, [&](auto& second) { second.tag = firstTag; });
          return c;
        },
-       u32At(trio, recordAt(trio, 1)), 0},
+       firstFaceRecords(trio).at(1).tag, 0},
       {"'hmtx' running past the end",
        [](std::string c) {
          // A copy at the end of the file, claiming six bytes more than there are.
-         const std::uint32_t record = recordOfTag(c, 0x686D7478);
-         const std::uint32_t length = u32At(c, record + 12);
+         const sfnt::TableRecord hmtx =
+             testkit::tableRecordOf(bytesOf(c), firstOffsetTable(c), kHmtx);
          const auto end = static_cast<std::uint32_t>(c.size());
-         c += c.substr(u32At(c, record + 8), length);
-         putU32(c, record + 8, end);
-         putU32(c, record + 12, length + 6);
+         c += c.substr(hmtx.offset, hmtx.length);
+         changeFirstFaceRecordOf(c, kHmtx, [&](auto& copy) {
+           copy.offset = end;
+           copy.length = hmtx.length + 6;
+         });
          return c;
        },
        0, kHmtx},
       {"two tables at one place",
        [](std::string c) {
-         putU32(c, recordAt(c, 1) + 8, u32At(c, recordAt(c, 0) + 8));
+         const std::uint32_t firstOffset = firstFaceRecords(c)[0].offset;
+         changeFirstFaceRecordAt(c, 1, [&](auto& second) { second.offset = firstOffset; });
          return c;
        },
        0, 0},
   };
-  EXPECT_EQ(u32At(trio, recordAt(trio, 0)), kOs2);
+  EXPECT_EQ(firstFaceRecords(trio).at(0).tag, kOs2);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string damaged = c.damage(trio);
     auto member = extractCollectionMember(bytesOf(damaged), 0);
     ASSERT_TRUE(member) << member.error().text;
-    std::map<std::uint32_t, Table> source;
-    for (const auto& [tag, table] : directoryOf(damaged, firstOffsetTable(damaged)))
-      source.emplace(tag, table);  // the first record of a tag counts
+    std::map<std::uint32_t, sfnt::TableRecord> source = byTag(firstFaceRecords(damaged));
     if (c.leftOut != 0) source.erase(c.leftOut);
     const auto tables = directoryOf(member->bytes, 0);
     ASSERT_EQ(tables.size(), source.size());
-    for (const auto& [tag, table] : tables) {
+    for (const sfnt::TableRecord& table : tables) {
+      const std::uint32_t tag = table.tag;
       SCOPED_TRACE(tag);
       ASSERT_TRUE(source.contains(tag));
       std::uint32_t length = source[tag].length;
       if (tag == c.clipped)
         length = static_cast<std::uint32_t>(damaged.size() - source[tag].offset) & ~3u;
       ASSERT_EQ(table.length, length);
-      if (tag != kHead) {
+      if (tag != sfnt::kHeadTag) {
         EXPECT_EQ(member->bytes.substr(table.offset, length),
                   damaged.substr(source[tag].offset, length));
       }
     }
-    EXPECT_EQ(wordSum(member->bytes, 0, member->bytes.size()), 0xB1B0AFBAu);
+    EXPECT_EQ(wordSum(member->bytes, 0, member->bytes.size()), sfnt::kWholeFontSum);
     // Where the host's engine opens the face inside the damaged collection (FreeType does for
     // every case; DirectWrite may refuse some), it opens alone alike.
     std::optional<FaceMetadata> inside = readFace(damaged, 0);

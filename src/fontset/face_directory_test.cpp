@@ -13,6 +13,7 @@
 #include "fontset/testing/generated_collections.h"
 #include "fontset/testing/test_fonts.h"
 #include "sfnt/layout.h"
+#include "testing/sfnt_builder.h"
 
 namespace vlet::fontset {
 namespace {
@@ -23,11 +24,6 @@ std::string damaged(const std::string& file, const std::string& damage, std::uin
   }
   ADD_FAILURE() << "no damage '" << damage << "' of " << file;
   return "";
-}
-
-std::uint32_t offsetTableOfFace(const std::string& font, std::uint32_t face) {
-  return sfnt::isCollection(bytesOf(font)) ? sfnt::offsetTableOf(bytesOf(font), face).value_or(0)
-                                           : 0;
 }
 
 TEST(FaceDirectoryTest, OpensTheFacesFreeTypeOpens) {
@@ -79,22 +75,22 @@ TEST(FaceDirectoryTest, OpensTheFacesFreeTypeOpens) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ": " + (c.damage ? c.damage : "as committed"));
     const std::string font = c.damage ? damaged(c.file, c.damage, c.face) : testFontBytes(c.file);
-    EXPECT_EQ(faceOpens(bytesOf(font), offsetTableOfFace(font, c.face)), c.opens);
+    EXPECT_EQ(faceOpens(bytesOf(font), testkit::faceOffsetTable(bytesOf(font), c.face)), c.opens);
   }
 }
 
 TEST(FaceDirectoryTest, LeavesOutOrCutsTablesPastTheEnd) {
   struct Case {
     const char* damage;
-    const char* tag;
+    std::uint32_t tag;
     bool listed;
     bool cut;
   };
   const Case cases[] = {
-      {"name runs two bytes past the end", "name", false, false},
-      {"name starts past the end", "name", false, false},
-      {"hmtx runs far past the end", "hmtx", true, true},
-      {"no name", "name", false, false},
+      {"name runs two bytes past the end", sfnt::sfntTag("name"), false, false},
+      {"name starts past the end", sfnt::sfntTag("name"), false, false},
+      {"hmtx runs far past the end", sfnt::sfntTag("hmtx"), true, true},
+      {"no name", sfnt::sfntTag("name"), false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.damage);
@@ -102,9 +98,7 @@ TEST(FaceDirectoryTest, LeavesOutOrCutsTablesPastTheEnd) {
     const auto directory = readFaceDirectory(bytesOf(font), 0);
     ASSERT_TRUE(directory);
     EXPECT_EQ(directory->damaged, c.damage != std::string("no name"));
-    const std::uint32_t tag =
-        static_cast<std::uint32_t>(c.tag[0]) << 24 | c.tag[1] << 16 | c.tag[2] << 8 | c.tag[3];
-    const auto found = std::ranges::find(directory->tables, tag, &TableRecord::tag);
+    const auto found = std::ranges::find(directory->tables, c.tag, &TableRecord::tag);
     ASSERT_EQ(found != directory->tables.end(), c.listed);
     if (c.cut) {
       EXPECT_LE(std::uint64_t{found->offset} + found->length, font.size());
@@ -127,14 +121,14 @@ TEST(FaceDirectoryTest, RepairedCopyListsOnlyWhatTheDirectoryKeeps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ": " + c.damage);
     const std::string font = damaged(c.file, c.damage, c.face);
-    const std::uint32_t offsetTable = offsetTableOfFace(font, c.face);
+    const std::uint32_t offsetTable = testkit::faceOffsetTable(bytesOf(font), c.face);
     const auto directory = readFaceDirectory(bytesOf(font), offsetTable);
     ASSERT_TRUE(directory);
     const std::vector<std::uint8_t> repaired = repairedFont(bytesOf(font), offsetTable, *directory);
     ASSERT_EQ(repaired.size(), font.size());
     const auto again = readFaceDirectory(repaired, offsetTable);
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->sfntVersion, 0x00010000u);
+    EXPECT_EQ(again->sfntVersion, sfnt::kTrueTypeVersion);
     EXPECT_FALSE(again->damaged);
     ASSERT_EQ(again->tables.size(), directory->tables.size());
     for (std::size_t i = 0; i < again->tables.size(); ++i) {

@@ -57,7 +57,9 @@ TEST(FontFacesTest, TakesTheFaceCountOfACollectionOnlyWhenTheFileHasRoomForIt) {
   ASSERT_TRUE(read);
   ASSERT_EQ(read->faces.size(), 3u);
   // Each face takes at least its offset in the header and an offset table with one record.
-  const auto mostFaces = static_cast<std::uint32_t>(trio.size() / (4 + 12 + 16));
+  constexpr std::size_t kLeastPerFace =
+      sfnt::kCollectionOffsetSize + sfnt::kOffsetTableSize + sfnt::kTableRecordSize;
+  const auto mostFaces = static_cast<std::uint32_t>(trio.size() / kLeastPerFace);
   ASSERT_GT(mostFaces, 4u);
   Faces trioAndOneMore(read->faces.begin(), read->faces.end());
   // The fourth offset is read from the first face's offset table, and names no face.

@@ -18,6 +18,7 @@
 #include "fontset/testing/under_wine.h"
 #include "sfnt/big_endian.h"
 #include "sfnt/layout.h"
+#include "testing/sfnt_builder.h"
 
 namespace {
 
@@ -103,9 +104,7 @@ TEST(FontSetTest, KeepsItsOwnCopyOfTheBytes) {
 // one still read, from the set's own copy, once the caller's bytes are gone.
 TEST(FontSetTest, ReadsTheFacesAfterADamagedOne) {
   std::string bytes = fixture("trio.ttc");
-  constexpr std::size_t kSecondFaceOffset = 16;  // 'ttcf', version, count, first offset
-  ASSERT_GT(bytes.size(), kSecondFaceOffset + 4);
-  for (std::size_t i = 0; i < 4; ++i) bytes[kSecondFaceOffset + i] = '\x7F';
+  vlet::testkit::setFaceOffsetTable(bytes, 1, 0x7F7F7F7F);
   SetOwner set = open(bytes);
   ASSERT_TRUE(set);
   bytes.assign(bytes.size(), '\0');
@@ -122,9 +121,7 @@ TEST(FontSetTest, ReadsTheFacesAfterADamagedOne) {
 TEST(FontSetTest, ReadsEachFaceFromTheOffsetTableTheHeaderNames) {
   using Faces = std::vector<std::optional<FaceReport>>;
   const std::string trio = fixture("trio.ttc");
-  constexpr std::size_t kFirstOffset = 12;  // after 'ttcf', version and face count
   constexpr int kPastTheEnd = -1;
-  ASSERT_GT(trio.size(), kFirstOffset + 3 * 4);
   const FaceReport light = faceRecord("FixtureTrio-Light", "Fixture Trio", 300);
   const FaceReport regular = faceRecord("FixtureTrio-Regular", "Fixture Trio", 400);
   const FaceReport bold = faceRecord("FixtureTrio-Bold", "Fixture Trio", 700);
@@ -143,11 +140,13 @@ TEST(FontSetTest, ReadsEachFaceFromTheOffsetTableTheHeaderNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.tables));
     std::string bytes = trio;
-    for (std::size_t i = 0; i < c.tables.size(); ++i) {
-      const std::string offset = c.tables[i] == kPastTheEnd
-                                     ? std::string(4, '\x7F')
-                                     : trio.substr(kFirstOffset + 4 * c.tables[i], 4);
-      bytes.replace(kFirstOffset + 4 * i, 4, offset);
+    for (std::uint32_t face = 0; face < c.tables.size(); ++face) {
+      const int table = c.tables[face];
+      vlet::testkit::setFaceOffsetTable(
+          bytes, face,
+          table == kPastTheEnd ? 0x7F7F7F7F
+                               : vlet::testkit::faceOffsetTable(sfnt::bytesOf(trio),
+                                                                static_cast<std::uint32_t>(table)));
     }
     EXPECT_EQ(reportAll(bytes), c.faces);
   }
@@ -178,23 +177,12 @@ TEST(FontSetTest, SetsOnDistinctThreadsDoNotDisturbEachOther) {
 // The bytes of every table tagged tag, in every face of font, as [begin, end) pairs.
 std::vector<std::pair<std::size_t, std::size_t>> tablesTagged(const std::string& font,
                                                               std::uint32_t tag) {
-  using namespace vlet::fontset;
-  const Bytes bytes(reinterpret_cast<const std::uint8_t*>(font.data()), font.size());
-  std::vector<std::uint32_t> directories{0};
-  if (sfnt::isCollection(bytes)) {
-    directories.clear();
-    for (std::uint32_t face = 0;
-         face < sfnt::readU32(bytes, sfnt::kCollectionFaceCountAt).value_or(0); ++face) {
-      directories.push_back(sfnt::offsetTableOf(bytes, face).value_or(0));
-    }
-  }
+  const Bytes bytes = sfnt::bytesOf(font);
   std::vector<std::pair<std::size_t, std::size_t>> tables;
-  for (std::uint32_t at : directories) {
-    for (std::uint16_t i = 0; i < sfnt::readU16(bytes, at + 4).value_or(0); ++i) {
-      const std::size_t record = at + 12 + 16 * std::size_t{i};
-      if (sfnt::readU32(bytes, record) != tag) continue;
-      const std::size_t begin = sfnt::readU32(bytes, record + 8).value_or(0);
-      tables.emplace_back(begin, begin + sfnt::readU32(bytes, record + 12).value_or(0));
+  for (std::uint32_t at : vlet::testkit::faceOffsetTables(bytes)) {
+    for (const sfnt::TableRecord& record : vlet::testkit::tableRecordsOf(bytes, at)) {
+      if (record.tag != tag) continue;
+      tables.emplace_back(record.offset, std::size_t{record.offset} + record.length);
     }
   }
   return tables;

@@ -9,8 +9,10 @@
 #include <string>
 
 #include "service/testing/route_answers.h"
+#include "sfnt/layout.h"
 #include "testing/descriptors_exhausted_posix.h"
 #include "testing/scoped_env.h"
+#include "testing/sfnt_builder.h"
 #include "testing/temp_dir.h"
 
 namespace vlet {
@@ -85,16 +87,6 @@ TEST(Handlers, FileNameCannotAddAParameterToTheDownloadHeader) {
             "filename*=UTF-8''semi%3Bfilename%3Devil.exe.ttf");
 }
 
-std::uint32_t u32At(const std::string& bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
-  return value;
-}
-
-void putU32(std::string& bytes, std::size_t at, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
-}
-
 // A face of a large collection goes out streamed from the file: the answer holds its table
 // directory and where its tables lie, not the tables, however long they are. Twenty clients
 // that never read a 25 MB face used to keep twenty copies of it.
@@ -105,14 +97,14 @@ TEST(Handlers, CollectionFaceIsStreamedNotHeld) {
   // trio.ttc with 8 MiB more, taken by face 0's 'glyf', which opening a face only locates.
   std::ifstream in(std::filesystem::path(VLET_TEST_FONTS) / "trio.ttc", std::ios::binary);
   std::string collection{std::istreambuf_iterator<char>(in), {}};
-  const std::uint32_t kGlyf = 0x676C7966, kLong = 8u << 20;
-  const std::uint32_t directory = u32At(collection, 12);
-  for (std::uint32_t record = directory + 12;; record += 16) {
-    if (u32At(collection, record) != kGlyf) continue;
-    putU32(collection, record + 12, kLong);
-    collection.resize(u32At(collection, record + 8) + kLong + collection.size());
-    break;
-  }
+  constexpr std::uint32_t kLong = 8u << 20;
+  std::uint32_t glyfEnd = 0;
+  testkit::changeRecordOf(collection, testkit::faceOffsetTable(sfnt::bytesOf(collection), 0),
+                          sfnt::sfntTag("glyf"), [&](sfnt::TableRecord& glyf) {
+                            glyf.length = kLong;
+                            glyfEnd = glyf.offset + kLong;
+                          });
+  collection.resize(glyfEnd + collection.size());
   std::ofstream(root / "Fonts" / "long.ttc", std::ios::binary) << collection;
   const testkit::ScopedEnv windir("windir", root.string());
   const testkit::ScopedEnv localAppData("localappdata", root.string());

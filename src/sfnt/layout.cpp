@@ -80,9 +80,9 @@ void writeOffsetTable(std::span<std::uint8_t> out, const OffsetTable& table) {
   const SearchFields search = searchFieldsFor(table.tableCount);
   writeU32(out, table.sfntVersion);
   writeU16(out.subspan(kTableCountAt), table.tableCount);
-  writeU16(out.subspan(6), search.searchRange);
-  writeU16(out.subspan(8), search.entrySelector);
-  writeU16(out.subspan(10), search.rangeShift);
+  writeU16(out.subspan(kSearchRangeAt), search.searchRange);
+  writeU16(out.subspan(kEntrySelectorAt), search.entrySelector);
+  writeU16(out.subspan(kRangeShiftAt), search.rangeShift);
 }
 
 void writeTableRecord(std::span<std::uint8_t> out, const TableRecord& record) {

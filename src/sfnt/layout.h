@@ -39,6 +39,9 @@ inline constexpr std::uint32_t kCollectionTag = sfntTag("ttcf");
 // file, length (32 bits each).
 inline constexpr std::size_t kOffsetTableSize = 12;
 inline constexpr std::size_t kTableCountAt = 4;
+inline constexpr std::size_t kSearchRangeAt = 6;
+inline constexpr std::size_t kEntrySelectorAt = 8;
+inline constexpr std::size_t kRangeShiftAt = 10;
 inline constexpr std::size_t kTableRecordSize = 16;
 // searchRange, a 16-bit number of bytes, can describe no longer directory.
 inline constexpr std::size_t kMostTableRecords = 0xFFFF / kTableRecordSize;

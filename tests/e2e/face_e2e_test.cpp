@@ -16,6 +16,9 @@
 #include "fontset/collection_member.h"
 #include "http_client.h"
 #include "service_process.h"
+#include "sfnt/big_endian.h"
+#include "sfnt/layout.h"
+#include "testing/sfnt_builder.h"
 
 namespace vlet::e2e {
 namespace {
@@ -84,10 +87,6 @@ TEST_F(FaceE2E, CollectionMemberComesAsAFontOfThatFaceAlone) {
   }
 }
 
-fontset::Bytes bytesOf(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 // The member is streamed from the collection, and the bytes that arrive are those of the member
 // built whole in memory, for every face of the committed collections.
 TEST_F(FaceE2E, StreamedMemberIsTheMemberBuiltInMemory) {
@@ -103,7 +102,7 @@ TEST_F(FaceE2E, StreamedMemberIsTheMemberBuiltInMemory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.postScript);
     const std::string collection = fileBytes(fs::path(VLET_TEST_FONTS) / c.collection);
-    auto member = fontset::extractCollectionMember(bytesOf(collection), c.index);
+    auto member = fontset::extractCollectionMember(sfnt::bytesOf(collection), c.index);
     ASSERT_TRUE(member) << member.error().text;
     auto reply = request(kPort, "GET", faceTarget(c.postScript));
     ASSERT_TRUE(reply);
@@ -116,21 +115,10 @@ TEST_F(FaceE2E, StreamedMemberIsTheMemberBuiltInMemory) {
 // table running past the end of the file: FreeType opens that face without it, and so is it cut.
 TEST_F(FaceE2E, ListedFaceOfADamagedCollectionIsCut) {
   std::string collection = fileBytes(fs::path(VLET_TEST_FONTS) / "trio.ttc");
-  auto u32At = [&](std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-      value = value << 8 | static_cast<std::uint8_t>(collection[at + i]);
-    return value;
-  };
-  const std::uint32_t kPost = 0x706F7374;
-  const std::uint32_t lastFace = u32At(12 + 4 * 2);
-  for (std::uint32_t record = lastFace + 12;; record += 16) {
-    if (u32At(record) != kPost) continue;
-    const auto length = static_cast<std::uint32_t>(collection.size());
-    for (std::size_t i = 0; i < 4; ++i)
-      collection[record + 12 + i] = static_cast<char>(length >> (24 - 8 * i));
-    break;
-  }
+  const auto size = static_cast<std::uint32_t>(collection.size());
+  testkit::changeRecordOf(collection, testkit::faceOffsetTable(sfnt::bytesOf(collection), 2),
+                          sfnt::sfntTag("post"),
+                          [&](sfnt::TableRecord& post) { post.length = size; });
   std::ofstream(user() / "damaged.ttc", std::ios::binary) << collection;
 
   auto reply = request(kPort, "GET", faceTarget("FixtureTrio-Bold"));

@@ -9,45 +9,38 @@
 #include "fontset/testing/generated_collections.h"
 #include "sfnt/big_endian.h"
 #include "sfnt/layout.h"
+#include "testing/sfnt_builder.h"
 
 namespace vlet::fontset {
 namespace {
 
-std::uint32_t offsetTableOfTestFace(const std::string& font, std::uint32_t face) {
-  if (!sfnt::isCollection(bytesOf(font))) return 0;
-  return sfnt::offsetTableOf(bytesOf(font), face).value_or(0);
-}
-
 struct Record {
   std::string tag;
-  std::size_t at;  // where the record lies in the file
+  std::uint16_t index;  // in the directory
   sfnt::TableRecord fields;
 };
 
 std::vector<Record> recordsOf(const std::string& font, std::uint32_t offsetTable) {
-  const Bytes bytes = bytesOf(font);
-  const std::uint16_t count =
-      sfnt::readU16(bytes, std::uint64_t{offsetTable} + sfnt::kTableCountAt).value_or(0);
   std::vector<Record> records;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::optional<sfnt::TableRecord> record = sfnt::readTableRecord(bytes, offsetTable, i);
-    if (!record) break;
-    const std::size_t at = sfnt::tableRecordAt(offsetTable, i);
-    records.push_back({font.substr(at, 4), at, *record});
+  for (const sfnt::TableRecord& fields : testkit::tableRecordsOf(bytesOf(font), offsetTable)) {
+    const auto index = static_cast<std::uint16_t>(records.size());
+    records.push_back({font.substr(sfnt::tableRecordAt(offsetTable, index), 4), index, fields});
   }
   return records;
 }
 
-// font with the record at `at` replaced by fields.
-std::string withRecord(std::string font, std::size_t at, const sfnt::TableRecord& fields) {
-  sfnt::writeTableRecord(sfnt::writableBytesOf(font).subspan(at), fields);
+// font with record `index` of the face at offsetTable replaced by fields.
+std::string withRecord(std::string font, std::uint32_t offsetTable, std::uint16_t index,
+                       const sfnt::TableRecord& fields) {
+  testkit::changeRecordAt(font, offsetTable, index,
+                          [&](sfnt::TableRecord& record) { record = fields; });
   return font;
 }
 
 }  // namespace
 
 std::vector<DamagedFont> damagedCopies(const std::string& font, std::uint32_t face) {
-  const std::uint32_t offsetTable = offsetTableOfTestFace(font, face);
+  const std::uint32_t offsetTable = testkit::faceOffsetTable(bytesOf(font), face);
   const auto size = static_cast<std::uint32_t>(font.size());
   std::vector<DamagedFont> copies;
   auto add = [&](std::string damage, std::string bytes) {
@@ -58,26 +51,27 @@ std::vector<DamagedFont> damagedCopies(const std::string& font, std::uint32_t fa
     const sfnt::TableRecord& fields = record.fields;
     sfnt::TableRecord changed = fields;
     changed.offset = size + 64;
-    add(tag + " starts past the end", withRecord(font, record.at, changed));
+    add(tag + " starts past the end", withRecord(font, offsetTable, record.index, changed));
     if (fields.offset <= size) {
       changed = fields;
       changed.length = size - fields.offset + 2;
-      add(tag + " runs two bytes past the end", withRecord(font, record.at, changed));
+      add(tag + " runs two bytes past the end",
+          withRecord(font, offsetTable, record.index, changed));
     }
     changed = fields;
     changed.length = 0x7FFFFFF0;
-    add(tag + " runs far past the end", withRecord(font, record.at, changed));
+    add(tag + " runs far past the end", withRecord(font, offsetTable, record.index, changed));
     changed = fields;
     changed.tag = sfnt::sfntTag("zzzz");
-    add("no " + tag, withRecord(font, record.at, changed));
+    add("no " + tag, withRecord(font, offsetTable, record.index, changed));
     changed = fields;
     changed.length = 0;
-    add(tag + " empty", withRecord(font, record.at, changed));
+    add(tag + " empty", withRecord(font, offsetTable, record.index, changed));
     if (tag == "hhea") {
       // Shorter than its fields, with the font's other bytes still after it.
       changed = fields;
       changed.length = 4;
-      add(tag + " holds 4 bytes", withRecord(font, record.at, changed));
+      add(tag + " holds 4 bytes", withRecord(font, offsetTable, record.index, changed));
     }
     if (fields.offset < size) {
       std::string copy = font;
@@ -94,7 +88,7 @@ std::vector<DamagedFont> damagedCopies(const std::string& font, std::uint32_t fa
   }
   for (const std::uint32_t version : {sfnt::kTrueTypeVersion, sfnt::kOldTrueTypeVersion}) {
     std::string copy = font;
-    sfnt::writeU32(sfnt::writableBytesOf(copy).subspan(offsetTable), version);
+    testkit::setSfntVersion(copy, offsetTable, version);
     add("version " + std::to_string(version >> 16) + ".0", copy);
   }
   add("unitsPerEm 0", withTableU16(font, offsetTable, "head", 18, 0));

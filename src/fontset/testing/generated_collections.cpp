@@ -5,21 +5,10 @@
 #include <algorithm>
 
 #include "sfnt/layout.h"
+#include "testing/sfnt_builder.h"
 
 namespace vlet::fontset {
 namespace {
-
-// The offsets of the offset tables of source's faces: a collection's from its header, a
-// single font's at 0.
-std::vector<std::uint32_t> offsetTablesOf(const std::string& source) {
-  const Bytes bytes = bytesOf(source);
-  if (!sfnt::isCollection(bytes)) return {0};
-  std::vector<std::uint32_t> tables;
-  for (std::uint32_t face = 0; face < sfnt::collectionFaceCount(bytes).value_or(0); ++face) {
-    tables.push_back(sfnt::offsetTableOf(bytes, face).value_or(0));
-  }
-  return tables;
-}
 
 std::uint32_t offsetTableSize(const std::string& source, std::uint32_t at) {
   const std::uint16_t count =
@@ -31,7 +20,7 @@ std::uint32_t offsetTableSize(const std::string& source, std::uint32_t at) {
 
 std::string collectionOf(const std::string& source, const std::vector<std::uint32_t>& picks,
                          OffsetTables tables) {
-  const std::vector<std::uint32_t> sourceTables = offsetTablesOf(source);
+  const std::vector<std::uint32_t> sourceTables = testkit::faceOffsetTables(bytesOf(source));
   const auto count = static_cast<std::uint32_t>(picks.size());
   const auto headerSize = static_cast<std::uint32_t>(sfnt::collectionHeaderSize(count));
   std::uint32_t copiesSize = 0;
@@ -44,14 +33,10 @@ std::string collectionOf(const std::string& source, const std::vector<std::uint3
 
   std::string moved = source;
   for (std::uint32_t at : sourceTables) {
-    const std::uint16_t records =
-        sfnt::readU16(bytesOf(source), std::uint64_t{at} + sfnt::kTableCountAt).value_or(0);
-    for (std::uint64_t i = 0; i < records; ++i) {
-      sfnt::TableRecord record = sfnt::readTableRecord(bytesOf(source), at, i).value();
-      record.offset += sourceAt;
-      sfnt::writeTableRecord(sfnt::writableBytesOf(moved).subspan(sfnt::tableRecordAt(at, i)),
-                             record);
-    }
+    const std::size_t records = testkit::tableRecordsOf(bytesOf(source), at).size();
+    for (std::uint16_t i = 0; i < records; ++i)
+      testkit::changeRecordAt(moved, at, i,
+                              [&](sfnt::TableRecord& record) { record.offset += sourceAt; });
   }
   std::vector<std::uint32_t> offsetTables;
   std::string copies;
