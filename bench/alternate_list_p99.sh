@@ -6,7 +6,8 @@
 #   bench/alternate_list_p99.sh OLD_VLET NEW_VLET [ROUNDS]
 #
 # Needs the corpus of bench/corpus.sh (VLET_CORPUS, default /tmp/vlet-corpus), wrk, curl and
-# openssl; uses port 31248, so run it where no other vlet listens (or in `unshare -n`).
+# openssl; each build takes the service's first free port, so run it where no other vlet
+# listens (or in `unshare -n`).
 set -euo pipefail
 old=$1 new=$2 rounds=${3:-3}
 corpus=${VLET_CORPUS:-/tmp/vlet-corpus}
@@ -17,7 +18,7 @@ signed_url() {
   t=$(date +%s)
   r=$(openssl rand -hex 8)
   s=$(printf '%s' "$path$t$r" | openssl dgst -sha256 -mac HMAC -macopt "hexkey:$key" -r | cut -d' ' -f1)
-  echo "http://127.0.0.1:31248$path?t=$t&r=$r&s=$s"
+  echo "http://127.0.0.1:$port$path?t=$t&r=$r&s=$s"
 }
 
 # Fetches the list 20 times over one connection, again and again, for `seconds`.
@@ -31,16 +32,29 @@ list_loop() {
   done
 }
 
+# The port the service writing its start line into $1 serves on, once it has written it (after
+# five seconds, none).
+serving_port() {
+  local i found
+  for ((i = 0; i < 50; i++)); do
+    found=$(sed -n 's/.* serving on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$1")
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
 measure() {
   local bin=$1 work pid loops=() p99
   work=$(mktemp -d)
   (cd "$work" && exec env VLET_SIGN_KEY="$key" windir="$corpus/system" \
     localappdata="$corpus/user" "$bin") >"$work/out" 2>&1 &
   pid=$!
-  for ((i = 0; i < 50; i++)); do
-    curl -s -o /dev/null "http://127.0.0.1:31248/" && break
-    sleep 0.1
-  done
+  port=$(serving_port "$work/out") || {
+    kill "$pid" 2>/dev/null
+    echo "$bin did not start: $(cat "$work/out")" >&2
+    exit 1
+  }
   for ((k = 0; k < 4; k++)); do
     list_loop 10 &
     loops+=("$!")

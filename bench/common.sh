@@ -85,12 +85,30 @@ start_vlet() {
   vlet_port=$(listen_port_of "$vlet_pid") || die "vlet over $2 did not start: $(cat "$work/$1.out")"
 }
 
+# What /font/version of the executable $1 answers: the version its --version prints, as a JSON
+# string.
+version_body_of() {
+  local line
+  line=$("$1" --version) || die "$1 --version failed"
+  printf '"%s"' "${line#vlet }"
+}
+
+# Puts vlet_release.py (the service's version and ports, which CMake writes into the build
+# tree) of the build that made $vlet_bin on PYTHONPATH, for the Python helpers.
+use_release_module() {
+  local dir
+  dir=$(dirname "$vlet_bin")/../release/python
+  [ -f "$dir/vlet_release.py" ] || die "no vlet_release.py in the build tree of $vlet_bin ($dir)"
+  export PYTHONPATH=$dir${PYTHONPATH:+:$PYTHONPATH}
+}
+
 # start_nginx FILE: starts the anchor nginx, with a config of its own in $work/nginx: the same
-# 8-byte answer as /font/version with the same four cross-origin headers, and FILE as
+# answer as /font/version of $vlet_bin with the same four cross-origin headers, and FILE as
 # /font/file. Sets nginx_pid and nginx_base.
 start_nginx() {
-  local file=$1 port
+  local file=$1 port version_body
   port=$(free_port)
+  version_body=$(version_body_of "$vlet_bin")
   mkdir "$work/nginx"
   cat >"$work/nginx/nginx.conf" <<EOF
 daemon off;
@@ -117,7 +135,7 @@ http {
       add_header Access-Control-Allow-Headers "Content-Type,AccessToken,X-CSRF-Token, Authorization, Token";
       add_header Access-Control-Allow-Credentials "true";
       add_header Access-Control-Allow-Methods "GET, OPTIONS";
-      return 200 '"v1.0.2"';
+      return 200 '$version_body';
     }
     location = /font/file {
       default_type application/octet-stream;
@@ -191,8 +209,10 @@ pair_wrk() {
 
 # Both answer the version before they are measured.
 check_version_answers() {
-  [ "$(curl -s "$(signed_url /font/version)")" = '"v1.0.2"' ] || die "vlet does not answer its version"
-  [ "$(curl -s "$nginx_base/font/version")" = '"v1.0.2"' ] || die "nginx does not answer the version"
+  local version_body
+  version_body=$(version_body_of "$vlet_bin")
+  [ "$(curl -s "$(signed_url /font/version)")" = "$version_body" ] || die "vlet does not answer its version"
+  [ "$(curl -s "$nginx_base/font/version")" = "$version_body" ] || die "nginx does not answer the version"
 }
 
 # The /font/version rows: rate and p99 latency of vlet beside nginx, for each of conn_counts.

@@ -31,7 +31,6 @@ from pathlib import Path
 
 from fontTools.ttLib import TTFont
 
-PORT = 31248
 PACKAGE = "fonts-noto-cjk"
 WHOLE_FONT_SUM = 0xB1B0AFBA
 
@@ -50,10 +49,20 @@ def installed_collections():
     return sorted(Path(f) for f in files if f.endswith(".ttc") and Path(f).is_file())
 
 
+def first_service_port(executable):
+    """The first port the service tries, from vlet_release.py, which CMake writes into the build
+    tree that holds `executable` (BUILD/src/service/vlet)."""
+    sys.path.insert(0, str(Path(executable).parent.parent / "release" / "python"))
+    import vlet_release
+    return vlet_release.PORTS[0]
+
+
 class Service:
-    """The built service over a system font directory of links to `collections`."""
+    """The built service over a system font directory of links to `collections`, on its first
+    port (free in the network namespace of this run)."""
 
     def __init__(self, executable, root, collections):
+        self.port = first_service_port(executable)
         fonts = root / "windows" / "Fonts"
         fonts.mkdir(parents=True)
         for path in collections:
@@ -72,7 +81,7 @@ class Service:
             if self.process.poll() is not None:
                 raise SystemExit(f"the service ended with status {self.process.returncode}")
             try:
-                socket.create_connection(("127.0.0.1", PORT), timeout=1).close()
+                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
                 return
             except OSError:
                 if time.monotonic() > deadline:
@@ -93,7 +102,7 @@ class Service:
         t = str(int(time.time()))
         r = secrets.token_hex(8)
         s = hmac.new(bytes.fromhex(self.key), (path + t + r).encode(), hashlib.sha256).hexdigest()
-        connection = http.client.HTTPConnection("127.0.0.1", PORT, timeout=120)
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=120)
         try:
             query = f"{name}={urllib.parse.quote(value, safe='')}&t={t}&r={r}&s={s}"
             connection.request("GET", f"{path}?{query}")

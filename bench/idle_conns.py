@@ -9,6 +9,7 @@ HOLD_SECONDS (default 300) have passed.
 """
 
 import os
+import re
 import socket
 import sys
 import time
@@ -18,9 +19,20 @@ from soak_http import get_request, signed_target
 PATH = "/font/version"
 
 
+def is_whole(data: bytes) -> bool:
+    head_end = data.find(b"\r\n\r\n")
+    if head_end < 0:
+        return False
+    length = re.search(rb"(?im)^content-length:[ \t]*(\d+)[ \t]*\r?$", data[:head_end])
+    if length is None:
+        raise OSError("answer without Content-Length")
+    return len(data) >= head_end + 4 + int(length.group(1))
+
+
 def read_answer(sock: socket.socket) -> bytes:
+    """The whole answer: its head, then as many bytes as its Content-Length says."""
     data = b""
-    while b'"v1.0.2"' not in data:
+    while not is_whole(data):
         chunk = sock.recv(4096)
         if not chunk:
             raise OSError("connection closed before the answer")

@@ -33,8 +33,7 @@ import urllib.parse
 from soak_cases import cases as hostile_cases
 from soak_http import Closed, Conn, Malformed, get_request, signed_target
 from soak_service import CANDIDATE_PORTS, FontChurn, FontTree, Service, port_in_use
-
-VERSION_BODY = b'"v1.0.2"'
+from vlet_release import VERSION_BODY
 RECORD_KEYS = {"PostScript", "FileName", "FontName", "FamilyName", "Stretch", "Weight", "Slant",
                "Style", "Path"}
 RSS_SLACK_KIB = 8 * 1024

@@ -12,7 +12,9 @@ import subprocess
 import threading
 import time
 
-CANDIDATE_PORTS = (31248, 32496, 34992, 39984, 49968)
+import vlet_release
+
+CANDIDATE_PORTS = vlet_release.PORTS
 FONT_SUFFIXES = (".ttf", ".ttc", ".otf")
 PR_SET_PDEATHSIG = 1
 

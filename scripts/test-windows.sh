@@ -27,14 +27,16 @@ ctest --test-dir "$folder" --output-on-failure -j"$(nproc)"
 
 echo "== the Linux and the Windows service answer alike over the same fonts"
 build_tree "$build" vlet
-python3 "$root/tests/hosts/compare_hosts.py" "$build/src/service/vlet" \
+# The Python tests take the version and the ports from what CMake wrote into a build tree.
+PYTHONPATH=$build/src/release/python python3 "$root/tests/hosts/compare_hosts.py" "$build/src/service/vlet" \
   "$folder/src/service/vlet.exe" "$wine" "$root/tests/fonts"
 
 echo "== the installer and the portable zip, under Wine as a user meets them"
 VLET_WINDOWS_BUILD_DIR=$folder "$root/scripts/package-windows.sh"
 # A prefix of the test's own, its services on a loopback of their own, and a mount namespace
 # for the read-only folder it starts the service in. Debian's python3, which has pefile.
-unshare -n -m bash -c 'ip link set lo up && exec /usr/bin/python3 "$@"' installer-test \
+PYTHONPATH=$folder/src/release/python \
+  unshare -n -m bash -c 'ip link set lo up && exec /usr/bin/python3 "$@"' installer-test \
   "$root/tests/windows/installer_test.py" "$folder/windows-packages" "$wine"
 
 echo "== the optional signing step, with a throwaway certificate"

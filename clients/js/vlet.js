@@ -3,7 +3,8 @@
 // ways a request can fail into errors a page can explain.
 // No dependencies; it needs fetch and WebCrypto, so the page must be a secure context.
 
-// The service takes the first of these that is free, so they are tried in this order.
+// The service takes the first of these that is free, so they are tried in this order. The
+// service's build states them; its test Release.CopiesAgreeWithCMake checks this copy.
 export const DEFAULT_PORTS = Object.freeze([31248, 32496, 34992, 39984, 49968]);
 
 const HOST = '127.0.0.1';

@@ -4,7 +4,7 @@
 ; under HKCU lists it in the settings. The uninstaller ends this user's running service, found
 ; by the process identifier in its lock file, and keeps the key unless told otherwise.
 ;
-; makensis -DVERSION=1.0.2 -DSTAGE=<program files> -DICON=<vlet.ico> -DOUTFILE=<setup.exe>
+; makensis -DVERSION=<x.y.z> -DSTAGE=<program files> -DICON=<vlet.ico> -DOUTFILE=<setup.exe>
 ;   [-DSIGN_COMMAND=<command that signs the file named by %1>] vlet.nsi
 ; The installer and the uninstaller take /S (silent); the uninstaller also /REMOVEKEY.
 Unicode true

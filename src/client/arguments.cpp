@@ -1,8 +1,11 @@
 #include "client/arguments.h"
 
 #include <array>
+#include <cstddef>
+#include <string>
 
 #include "client/key_location_host.h"
+#include "release/release.h"
 
 namespace vlet::client {
 namespace {
@@ -115,6 +118,17 @@ std::optional<Command> findCommand(std::string_view name) {
   return std::nullopt;
 }
 
+// The service's ports in their order, as "31248, 32496 and 34992".
+std::string spokenPortList() {
+  const auto& ports = release::kServicePorts;
+  std::string list;
+  for (std::size_t i = 0; i < ports.size(); ++i) {
+    if (i > 0) list += i + 1 == ports.size() ? " and " : ", ";
+    list += std::to_string(ports[i]);
+  }
+  return list;
+}
+
 }  // namespace
 
 Result<Arguments> parseArguments(std::span<const std::string> arguments) {
@@ -189,8 +203,9 @@ options:
 The key comes from VLET_SIGN_KEY when it is set and not empty, else from --key-file PATH,
 else from )" +
          std::string(serviceKeyFileText()) +
-         R"( The service is looked for on 127.0.0.1, ports 31248, 32496, 34992,
-39984 and 49968, in that order; only a port that proves it holds our key is used.
+         " The service is looked for on 127.0.0.1, ports\n" + spokenPortList() +
+         R"(, in that order; only a port that proves it holds our key
+is used.
 
 exit status: 0 success, 1 failure (for status: anything but a service that accepts our
 requests), 2 bad usage.

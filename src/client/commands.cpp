@@ -13,6 +13,7 @@
 #include "client/service_finder.h"
 #include "client/signed_url.h"
 #include "client/terminal_text.h"
+#include "release/release.h"
 
 namespace vlet::client {
 namespace {
@@ -248,7 +249,7 @@ int runClient(std::span<const std::string> arguments, const ClientEnvironment& e
       writeOut(usageText());
       return 0;
     case Command::kVersion:
-      std::printf("vlet-client %s\n", std::string(kClientVersion).c_str());
+      std::printf("vlet-client %s\n", std::string(release::kVersion).c_str());
       return 0;
     case Command::kStatus:
       return runStatus(*parsed, environment);

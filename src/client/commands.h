@@ -4,14 +4,10 @@
 
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "client/key_source.h"
 
 namespace vlet::client {
-
-// The release of vlet this client belongs to.
-inline constexpr std::string_view kClientVersion = "v1.0.2";
 
 struct ClientEnvironment {
   KeyEnvironment key;

@@ -4,6 +4,7 @@
 
 #include "client/diagnosis.h"
 #include "client/signed_url.h"
+#include "release/release.h"
 #include "signature/crypto.h"
 #include "signature/hello_proof.h"
 #include "signature/signature.h"
@@ -80,7 +81,7 @@ PortAnswer classifyHello(const Result<Answer>& answer, std::string_view expected
 
 Result<ServiceSearch> searchService(const SignKey& key, const Timeouts& timeouts) {
   ServiceSearch search;
-  for (int port : kServicePorts) {
+  for (int port : release::kServicePorts) {
     auto probed = probe(port, key, timeouts);
     if (!probed) return propagate(probed);
     search.probes.push_back(std::move(*probed));
@@ -109,7 +110,7 @@ Result<int> provenPort(const ServiceSearch& search, std::string_view keyName) {
                 "tells by how much");
   if (auto others = search.ports(PortAnswer::kOther); !others.empty())
     return fail("vlet is not running (another program answers on " + portList(others) + ")");
-  std::vector<int> all(kServicePorts.begin(), kServicePorts.end());
+  std::vector<int> all(release::kServicePorts.begin(), release::kServicePorts.end());
   return fail("vlet is not running (no answer as vlet on ports " + portList(all) + ")");
 }
 

@@ -4,7 +4,6 @@
 // and relays our requests to the service elsewhere gets a proof for the wrong port.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,9 +15,6 @@
 #include "signature/signature_digest.h"
 
 namespace vlet::client {
-
-// The service takes the first free one of these, so it is looked for in the same order.
-inline constexpr std::array<int, 5> kServicePorts{31248, 32496, 34992, 39984, 49968};
 
 // Short limits for looking: a port that takes longer to answer is not the service.
 inline constexpr Timeouts kProbeTimeouts{std::chrono::seconds(2), std::chrono::seconds(2)};

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "release/release.h"
+
 namespace vlet::client {
 namespace {
 
@@ -9,6 +13,13 @@ namespace {
 constexpr std::int64_t kNow = 1'700'000'000;
 constexpr const char* kDateAtNow = "Tue, 14 Nov 2023 22:13:20 GMT";
 const std::string kProof(64, 'a');
+
+// Every port the service may listen on, as "31248, 32496, ...".
+std::string everyServicePort() {
+  std::string list;
+  for (int port : release::kServicePorts) list += (list.empty() ? "" : ", ") + std::to_string(port);
+  return list;
+}
 
 // Only the proof for the port asked counts: a program that imitates the service's refusals,
 // or relays the question to the service on another port, is another program.
@@ -23,7 +34,7 @@ TEST(ClassifyHello, OnlyTheProofForThisPortIsTheService) {
       {"proof for another port", Answer{200, "\"" + std::string(64, 'b') + "\"", kDateAtNow},
        PortAnswer::kOther},
       {"proof without quotes", Answer{200, kProof, kDateAtNow}, PortAnswer::kOther},
-      {"a version", Answer{200, "\"v1.0.2\"", kDateAtNow}, PortAnswer::kOther},
+      {"a version", Answer{200, "\"" + std::string(release::kVersion) + "\"", kDateAtNow}, PortAnswer::kOther},
       {"key refused", Answer{500, "sign wrong\n", kDateAtNow}, PortAnswer::kKeyRefused},
       {"time refused, clocks an hour apart",
        Answer{500, "time wrong\n", "Tue, 14 Nov 2023 23:13:20 GMT"}, PortAnswer::kTimeRefused},
@@ -70,8 +81,7 @@ TEST(ProvenPort, TheFirstProvenPortOrWhyThereIsNone) {
        fail("vlet is not running (another program answers on 31248)")},
       {"nothing",
        {probe(31248, PortAnswer::kSilent)},
-       fail("vlet is not running (no answer as vlet on ports 31248, 32496, 34992, 39984, "
-            "49968)")},
+       fail("vlet is not running (no answer as vlet on ports " + everyServicePort() + ")")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

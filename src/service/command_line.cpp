@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "discovery/font_directories.h"
+#include "release/release.h"
 #include "service/route_descriptions.h"
 #include "service/startup.h"
 #include "signature/sign_key.h"
@@ -28,7 +29,7 @@ std::string usageText(const http::RouteTable& routes,
       "\n"
       "Serves the fonts installed on this computer to web pages on the same machine. It\n"
       "listens on " +
-      std::string(kListenHost) + ", on the first free port of " + portList(servicePorts) +
+      std::string(kListenHost) + ", on the first free port of " + portList(release::kServicePorts) +
       ",\n"
       "and answers signed requests for\n" +
       describeRoutes(routes) +

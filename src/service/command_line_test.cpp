@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "discovery/font_directories.h"
+#include "release/release.h"
 
 namespace vlet {
 namespace {
@@ -43,7 +44,10 @@ TEST(CommandLine, UsageNamesTheDirectoriesItIsGivenAndTheKeySetting) {
   EXPECT_TRUE(usage.starts_with("Usage: vlet [-h | --help | --version]\n")) << usage;
   EXPECT_NE(usage.find("\n  /sys fonts\n  /home/u/.local/share/fonts\n"), std::string::npos)
       << usage;
-  for (const char* named : {"VLET_SIGN_KEY", "vlet.key", "vlet.lock", "31248", "49968"})
+  const std::string firstPort = std::to_string(release::kServicePorts.front());
+  const std::string lastPort = std::to_string(release::kServicePorts.back());
+  for (const std::string& named :
+       std::vector<std::string>{"VLET_SIGN_KEY", "vlet.key", "vlet.lock", firstPort, lastPort})
     EXPECT_NE(usage.find(named), std::string::npos) << named;
   // Every variable the font directories come from on this host.
   for (const auto& variable : discovery::fontDirectoryVariables())

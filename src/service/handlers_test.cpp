@@ -2,8 +2,10 @@
 // checks, and the headers of the success and error forms.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "release/release.h"
 #include "service/testing/route_answers.h"
 #include "signature/signature_digest.h"
 
@@ -25,7 +27,7 @@ std::vector<std::pair<std::string, std::string>> commonHeadersThen(std::string c
 TEST(Handlers, VersionIsAJsonStringWithTheCommonHeaders) {
   http::Response response = routeAnswer(signedRequest("/font/version"));
   EXPECT_EQ(response.status, 200u);
-  EXPECT_EQ(response.body, "\"v1.0.2\"");
+  EXPECT_EQ(response.body, "\"" + std::string(release::kVersion) + "\"");
   EXPECT_EQ(response.headers, commonHeadersThen("application/json;charset=UTF-8"));
 }
 

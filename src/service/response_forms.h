@@ -14,7 +14,6 @@
 
 namespace vlet {
 
-inline constexpr std::string_view serviceVersion = "v1.0.2";
 inline constexpr std::string_view kJsonContentType = "application/json;charset=UTF-8";
 
 // Adds the four cross-origin headers, in their fixed order.

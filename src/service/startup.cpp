@@ -20,6 +20,7 @@
 #include "discovery/font_directories.h"
 #include "http/blocking_executor.h"
 #include "http/server.h"
+#include "release/release.h"
 #include "service/command_line.h"
 #include "service/instance_lock.h"
 #include "service/process_limits.h"
@@ -70,7 +71,7 @@ std::string workingDirectory() {
 // Says where this service is and what it reads, once, as it starts to serve.
 void announceServing(const std::string& address, bool keyFromVariable) {
   const auto fonts = discovery::getFontDirectories();
-  std::cerr << "vlet " << serviceVersion << " serving on " << address << " in "
+  std::cerr << "vlet " << release::kVersion << " serving on " << address << " in "
             << workingDirectory() << " (" << kLockFileName << ", "
             << (keyFromVariable ? "key from " + std::string(kSignKeyVariable)
                                 : std::string(kSignKeyFile))
@@ -122,7 +123,7 @@ int runService(std::span<const char* const> arguments) {
       std::cout << usageText(describedRoutes(), discovery::getFontDirectories()) << std::flush;
       return 0;
     case Invocation::kVersion:
-      std::cout << versionText(serviceVersion) << std::flush;
+      std::cout << versionText(release::kVersion) << std::flush;
       return 0;
     case Invocation::kMistake:
       std::cerr << "vlet: unexpected argument '" << arguments.front() << "'\n\n"
@@ -163,7 +164,7 @@ int runService(std::span<const char* const> arguments) {
   SignContext signing{*key, systemClock()};
   http::RouteTable routes = makeRoutes(signing, fonts);
   return serveOnFirstUsablePort(
-      routes, blocking, servicePorts,
+      routes, blocking, release::kServicePorts,
       [keyFromVariable](const std::string& address) { announceServing(address, keyFromVariable); },
       std::cerr);
 }

@@ -2,7 +2,6 @@
 // the first usable candidate port.
 #pragma once
 
-#include <array>
 #include <functional>
 #include <iosfwd>
 #include <span>
@@ -14,7 +13,6 @@
 namespace vlet {
 
 inline constexpr const char* kListenHost = "127.0.0.1";
-inline constexpr std::array<int, 5> servicePorts = {31248, 32496, 34992, 39984, 49968};
 inline constexpr const char* kLockFileName = "vlet.lock";
 
 // `ports` in their order, as "31248, 32496, ...".

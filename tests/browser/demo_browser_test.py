@@ -9,7 +9,8 @@ folder.
     /usr/bin/python3 demo_browser_test.py VLET_EXECUTABLE CLIENT_DIR FONTS_DIR OUTPUT_DIR
 
 Runs with Debian's python3, which has python3-selenium; chromium and chromium-driver come from
-Debian too. Everything it starts is stopped by pid on every way out."""
+Debian too. The service's ports come from vlet_release, which CMake writes into the build tree
+(BUILD/src/release/python) and CTest puts on PYTHONPATH. Everything it starts is stopped by pid on every way out."""
 
 import functools
 import http.server
@@ -30,13 +31,15 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
+import vlet_release
+
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 KEY = "00112233445566778899aabbccddeeff"
 WRONG_KEY = "ffeeddccbbaa99887766554433221100"
-SERVICE_PORT = 31248
+SERVICE_PORT = vlet_release.PORTS[0]
 # Where the service goes when another program holds SERVICE_PORT.
-SECOND_SERVICE_PORT = 32496
+SECOND_SERVICE_PORT = vlet_release.PORTS[1]
 # How long a step may take before the test gives up on it; never a measure of speed.
 PATIENCE = 30
 

@@ -11,6 +11,7 @@
 #include "http_client.h"
 #include "port_holder.h"
 #include "program_run.h"
+#include "release/release.h"
 #include "service_process.h"
 
 namespace vlet::e2e {
@@ -28,9 +29,11 @@ TEST_F(ClientE2E, StatusTellsWhatIsWrong) {
   };
   const Case cases[] = {
       {"accepted", true, kTestKeyHex, 0,
-       "port:    31248\nversion: v1.0.2\nstatus:  running, our key and clock are accepted\n"},
+       "port:    " + std::to_string(kPort) + "\nversion: " + std::string(release::kVersion) +
+           "\nstatus:  running, our key and clock are accepted\n"},
       {"wrong key", true, kOtherKeyHex, 1,
-       "port:    31248\nversion: unknown\nstatus:  running, but the key is wrong: the key from "
+       "port:    " + std::to_string(kPort) +
+           "\nversion: unknown\nstatus:  running, but the key is wrong: the key from "
        "VLET_SIGN_KEY is not the service's (sign wrong)\n"},
       {"not running", false, kTestKeyHex, 1,
        "port:    none\nversion: unknown\nstatus:  not running (no port answers as vlet)\n"},
@@ -72,11 +75,11 @@ TEST_F(ClientE2E, StatusLooksPastAPortHeldByAnotherProgram) {
   PortHolder holder(kPort);
   ASSERT_TRUE(holder.held());
   service_.emplace(dir_.path(), standardEnvironment(dir_.path()));
-  ASSERT_TRUE(service_->waitUntilListening(32496)) << service_->standardError();
+  ASSERT_TRUE(service_->waitUntilListening(kSecondPort)) << service_->standardError();
 
   auto run = client({"status"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(run.standardOutput.starts_with("port:    32496\n")) << run.standardOutput;
+  EXPECT_TRUE(run.standardOutput.starts_with("port:    " + std::to_string(kSecondPort) + "\n")) << run.standardOutput;
 }
 
 TEST_F(ClientE2E, ListAsJsonIsTheServicesOwnAnswer) {
@@ -153,7 +156,7 @@ TEST_F(ClientE2E, UrlFetchedAsPrintedIsAnswered) {
     std::string body;
   };
   const Case cases[] = {
-      {{"url", "/font/version"}, "\"v1.0.2\""},
+      {{"url", "/font/version"}, "\"" + std::string(release::kVersion) + "\""},
       {{"url", "/font/file", "fn=odd name+&=1.ttf"}, fileBytes(user() / "odd name+&=1.ttf")},
   };
   for (const auto& c : cases) {
@@ -187,19 +190,19 @@ TEST_F(ClientE2E, UsageMistakesExitTwo) {
 TEST_F(ClientE2E, ARelayOnAnotherPortIsAskedNothingButTheProof) {
   installFont(system(), "sans-regular.ttf");
   FakeService relay(kPort, [](const std::string& head) {
-    auto reply = sendRaw(32496, head);
+    auto reply = sendRaw(kSecondPort, head);
     return FakeReply{reply ? reply->raw : ""};
   });
   ASSERT_TRUE(relay.listening());
   service_.emplace(dir_.path(), standardEnvironment(dir_.path()));
-  ASSERT_TRUE(service_->waitUntilListening(32496)) << service_->standardError();
+  ASSERT_TRUE(service_->waitUntilListening(kSecondPort)) << service_->standardError();
 
   const fs::path target = outputs_.path() / "font.ttf";
   auto run = client({"file", "sans-regular.ttf", "-o", target.string()});
   EXPECT_EQ(run.status, 0) << run.standardError;
   EXPECT_EQ(fileBytes(target), fileBytes(system() / "sans-regular.ttf"));
   auto status = client({"status"});
-  EXPECT_TRUE(status.standardOutput.starts_with("port:    32496\n")) << status.standardOutput;
+  EXPECT_TRUE(status.standardOutput.starts_with("port:    " + std::to_string(kSecondPort) + "\n")) << status.standardOutput;
   ASSERT_FALSE(relay.targets().empty());
   for (const auto& asked : relay.targets()) EXPECT_TRUE(asked.starts_with("/font/hello?")) << asked;
 }
@@ -215,20 +218,22 @@ TEST_F(ClientE2E, TheServiceThatAcceptsTheKeyIsTaken) {
   ASSERT_TRUE(other.waitUntilListening(kPort)) << other.standardError();
   installFont(system(), "sans-regular.ttf");
   service_.emplace(dir_.path(), standardEnvironment(dir_.path()));
-  ASSERT_TRUE(service_->waitUntilListening(32496)) << service_->standardError();
+  ASSERT_TRUE(service_->waitUntilListening(kSecondPort)) << service_->standardError();
 
   auto list = client({"list", "--json"});
   EXPECT_EQ(list.status, 0) << list.standardError;
   EXPECT_NE(list.standardOutput.find("sans-regular.ttf"), std::string::npos);
   auto status = client({"status"});
   EXPECT_EQ(status.status, 0);
-  EXPECT_TRUE(status.standardOutput.starts_with("port:    32496\n")) << status.standardOutput;
+  EXPECT_TRUE(status.standardOutput.starts_with("port:    " + std::to_string(kSecondPort) + "\n")) << status.standardOutput;
 
   auto refused = client({"list"}, "0123456789abcdef0123456789abcdef");
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.standardError,
-            "vlet-client: the services on ports 31248, 32496 refused the key from VLET_SIGN_KEY "
-            "(sign wrong); 'vlet-client status' tells more\n");
+            "vlet-client: the services on ports " + std::to_string(kPort) + ", " +
+                std::to_string(kSecondPort) +
+                " refused the key from VLET_SIGN_KEY (sign wrong); 'vlet-client status' tells "
+                "more\n");
   other.stop();
 }
 

@@ -10,12 +10,15 @@
 #include <string>
 
 #include "http_client.h"
+#include "release/release.h"
 #include "service_process.h"
 
 namespace vlet::e2e {
 
-// Where a scenario's service listens: the first of its ports, free in every scenario.
-inline constexpr int kPort = 31248;
+// Where a scenario's service listens: the first of its ports, free in every scenario; the
+// second, where it goes when another program holds the first.
+inline constexpr int kPort = release::kServicePorts[0];
+inline constexpr int kSecondPort = release::kServicePorts[1];
 
 // Copies tests/fonts/<fixture> to <dir>/<as> (default: the fixture's own name), creating
 // folders as needed; returns the new file's path.

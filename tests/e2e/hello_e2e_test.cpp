@@ -5,10 +5,16 @@
 
 #include "http_client.h"
 #include "port_holder.h"
+#include "release/release.h"
 #include "service_process.h"
 
 namespace vlet::e2e {
 namespace {
+
+constexpr int kFirstPort = release::kServicePorts[0];
+constexpr int kSecondPort = release::kServicePorts[1];
+static_assert(kFirstPort == 31248 && kSecondPort == 32496,
+              "the proofs below are for the ports 31248 and 32496: work them out for the new ones");
 
 // HMAC-SHA256 under the test key of "vlet hello <port> e2e-nonce", worked out apart from
 // the service (Python's hmac module).
@@ -25,14 +31,14 @@ TEST(HelloE2E, ProofNamesThePortTheServiceListensOn) {
     const char* proof;
   };
   const Case cases[] = {
-      {"first port", false, 31248, kProofOn31248},
-      {"first port held by another program", true, 32496, kProofOn32496},
+      {"first port", false, kFirstPort, kProofOn31248},
+      {"first port held by another program", true, kSecondPort, kProofOn32496},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<PortHolder> holder;
     if (c.firstPortTaken) {
-      holder.emplace(31248);
+      holder.emplace(kFirstPort);
       ASSERT_TRUE(holder->held());
     }
     TempDir dir;
@@ -53,7 +59,7 @@ TEST(HelloE2E, ProofNamesThePortTheServiceListensOn) {
 TEST(HelloE2E, QuestionsWithoutASignatureOrNonceUseTheErrorForm) {
   TempDir dir;
   ServiceProcess service(dir.path(), standardEnvironment(dir.path()));
-  ASSERT_TRUE(service.waitUntilListening(31248)) << service.standardError();
+  ASSERT_TRUE(service.waitUntilListening(kFirstPort)) << service.standardError();
   struct Case {
     std::string target, body;
   };
@@ -66,7 +72,7 @@ TEST(HelloE2E, QuestionsWithoutASignatureOrNonceUseTheErrorForm) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
-    auto reply = request(31248, "GET", c.target);
+    auto reply = request(kFirstPort, "GET", c.target);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 500u);
     EXPECT_EQ(reply->body, c.body);

@@ -14,6 +14,7 @@
 #include "http/blocking_executor.h"
 #include "http_client.h"
 #include "port_holder.h"
+#include "release/release.h"
 #include "service/routes.h"
 #include "service/testing/owner_only.h"
 #include "service_process.h"
@@ -23,7 +24,14 @@ namespace vlet::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kPorts[] = {31248, 32496, 34992, 39984, 49968};
+constexpr const auto& kPorts = release::kServicePorts;
+
+// The service's ports, as its messages list them: "31248, 32496, ...".
+std::string everyPort() {
+  std::string list;
+  for (int port : kPorts) list += (list.empty() ? "" : ", ") + std::to_string(port);
+  return list;
+}
 
 std::string fileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -121,8 +129,7 @@ TEST(StartupE2E, AllPortsTakenIsAFailureWithTheLockLeftOnDisk) {
   EXPECT_EQ(service.waitForExit(), 1);
   EXPECT_EQ(service.standardOutput(), "");
   EXPECT_EQ(service.standardError(),
-            "vlet: cannot listen on 127.0.0.1 at any of the ports 31248, 32496, 34992, 39984, "
-            "49968\n");
+            "vlet: cannot listen on 127.0.0.1 at any of the ports " + everyPort() + "\n");
   EXPECT_EQ(fileText(dir.path() / "vlet.lock"), std::to_string(service.pid()));
 }
 
@@ -138,7 +145,7 @@ TEST(StartupE2E, CommandLineAnswersWithoutTakingTheLock) {
   const Case cases[] = {
       {{"--help"}, 0, "Usage: vlet [-h | --help | --version]\n", ""},
       {{"-h"}, 0, "Usage: vlet [-h | --help | --version]\n", ""},
-      {{"--version"}, 0, "vlet v1.0.2\n", ""},
+      {{"--version"}, 0, "vlet " + std::string(release::kVersion) + "\n", ""},
       {{"x"}, 2, "", "vlet: unexpected argument 'x'\n\nUsage: vlet [-h | --help | --version]\n"},
       {{"--help", "--version"}, 2, "", "vlet: unexpected argument '--help'\n\nUsage: vlet"},
   };
@@ -201,7 +208,7 @@ TEST(StartupE2E, SaysWhereItServesOnceItListens) {
     EXPECT_TRUE(request(kPorts[0], "GET", "/font/version"));
     service.stop();
     EXPECT_EQ(service.standardError(),
-              "vlet v1.0.2 serving on 127.0.0.1:" + std::to_string(kPorts[0]) + " in " +
+              "vlet " + std::string(release::kVersion) + " serving on 127.0.0.1:" + std::to_string(kPorts[0]) + " in " +
                   dir.path().string() + " " + c.files + ", fonts from " +
                   systemFontDir(dir.path()).string() + " and " + userFontDir(dir.path()).string() +
                   "\n");

@@ -5,13 +5,14 @@
 #include <fstream>
 
 #include "http_client.h"
+#include "release/release.h"
 #include "service_process.h"
 
 namespace vlet::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kPort = 31248;
+constexpr int kPort = release::kServicePorts[0];
 constexpr const char* kWarning =
     "vlet: vlet.key can be read by other users, who could sign requests with it; make it "
     "readable by its owner alone\n";
@@ -45,7 +46,7 @@ TEST(StartupPosixE2E, KeyFileOthersMayReadIsNamedButUsed) {
     EXPECT_TRUE(versionAnswers(kPort));
     service.stop();
     EXPECT_EQ(service.standardError().starts_with(kWarning), c.warned) << service.standardError();
-    EXPECT_NE(service.standardError().find("vlet v1.0.2 serving on"), std::string::npos);
+    EXPECT_NE(service.standardError().find("vlet " + std::string(release::kVersion) + " serving on"), std::string::npos);
   }
 }
 

@@ -7,13 +7,14 @@
 #include <string>
 
 #include "http_client.h"
+#include "release/release.h"
 #include "service_process.h"
 
 namespace vlet::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kPort = 31248;
+constexpr int kPort = release::kServicePorts[0];
 
 std::string fileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

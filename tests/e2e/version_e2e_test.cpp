@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "http_client.h"
+#include "release/release.h"
 #include "service_process.h"
 
 namespace vlet::e2e {
 namespace {
 
-constexpr int kPort = 31248;
+constexpr int kPort = release::kServicePorts[0];
+// What /font/version answers: the release's version as a JSON string.
+const std::string kVersionBody = "\"" + std::string(release::kVersion) + "\"";
 const std::vector<std::pair<std::string, std::string>> kCommonThenJson = {
     {"Access-Control-Allow-Credentials", "true"},
     {"Access-Control-Allow-Headers", "Content-Type,AccessToken,X-CSRF-Token, Authorization, Token"},
@@ -41,7 +44,7 @@ TEST_F(VersionE2E, SignedRequestsGetTheVersionWithEveryMethod) {
     auto reply = request(kPort, method, "/font/version?" + signedQuery("/font/version"));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 200u);
-    EXPECT_EQ(reply->body, "\"v1.0.2\"");
+    EXPECT_EQ(reply->body, kVersionBody);
     EXPECT_EQ(handlerHeaders(*reply), kCommonThenJson);
     EXPECT_EQ(reply->header("Content-Length"), "8");
     EXPECT_TRUE(reply->header("Date"));
@@ -131,7 +134,7 @@ TEST_F(VersionE2E, KeepAliveAnswersPipelinedRequestsInOrder) {
   auto reply = sendRaw(kPort, one + two);
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->status, 200u);
-  EXPECT_NE(reply->raw.find("\"v1.0.2\"HTTP/1.1 404"), std::string::npos) << reply->raw;
+  EXPECT_NE(reply->raw.find(kVersionBody + "HTTP/1.1 404"), std::string::npos) << reply->raw;
 }
 
 }  // namespace

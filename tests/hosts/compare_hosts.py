@@ -11,7 +11,9 @@ zeroed, and other version tags, each copy renamed so that no two share a face na
 must open the same faces of each.
 
 Usage: compare_hosts.py LINUX_VLET WINDOWS_VLET_EXE WINE_LOADER FONTS_DIR
-Exits 0 when they agree; otherwise prints each difference and exits 1.
+Exits 0 when they agree; otherwise prints each difference and exits 1. The service's ports and
+version come from vlet_release, which CMake writes into each build tree: put a build's
+src/release/python on PYTHONPATH (scripts/test-windows.sh does).
 """
 
 import hashlib
@@ -30,7 +32,9 @@ import urllib.error
 import urllib.parse
 import urllib.request
 
-PORTS = (31248, 32496, 34992, 39984, 49968)
+import vlet_release
+
+PORTS = vlet_release.PORTS
 START_PATIENCE_SECONDS = 60
 # Headers both hosts must send alike on a font file; Date differs by nature.
 FILE_HEADERS = ("Content-Type", "Content-Length", "Content-Disposition",
@@ -141,7 +145,7 @@ def find_service(key, process):
                 status, _, body = fetch(signed_url(port, "/font/version", key))
             except (urllib.error.URLError, ConnectionError, OSError):
                 continue
-            if status == 200 and body == b'"v1.0.2"':
+            if status == 200 and body == vlet_release.VERSION_BODY:
                 return port
         time.sleep(0.2)
     raise RuntimeError("the service did not answer within %d s" % START_PATIENCE_SECONDS)

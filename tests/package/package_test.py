@@ -2,7 +2,8 @@
 that tree, its service started from the unpacked folder and asked a signed question, its user
 unit checked by systemd.
 
-Run by CTest: package_test.py BUILD_DIR FONTS_DIR
+Run by CTest: package_test.py BUILD_DIR FONTS_DIR, with vlet_release (the release's version
+and the service's ports, written by CMake into BUILD_DIR/src/release/python) on PYTHONPATH.
 """
 
 import hashlib
@@ -18,9 +19,11 @@ import urllib.error
 import urllib.request
 from pathlib import Path
 
+import vlet_release
+
 BUILD_DIR = Path(sys.argv[1]).resolve()
 FONTS_DIR = Path(sys.argv[2]).resolve()
-PORT = 31248
+PORT = vlet_release.PORTS[0]
 
 # Every file the package holds; a file missing or one more than these is a packaging fault.
 EXPECTED_FILES = {
@@ -81,6 +84,11 @@ class Package(unittest.TestCase):
                  if not line.startswith("d")}
         self.assertEqual(files, EXPECTED_FILES)
 
+    def test_carries_the_release_version(self):
+        version = run("dpkg-deb", "-f", str(self.deb), "Version").stdout.strip()
+        self.assertEqual(version, vlet_release.VERSION)
+        self.assertTrue(self.deb.name.startswith(f"vlet_{vlet_release.VERSION}_"), self.deb.name)
+
     def test_depends_on_the_libraries_it_links(self):
         depends = run("dpkg-deb", "-f", str(self.deb), "Depends").stdout
         for library in ("libfreetype6", "libssl3", "libutf8proc2", "libstdc++6"):
@@ -119,7 +127,7 @@ class Package(unittest.TestCase):
                     time.sleep(0.05)
             if service.poll() is not None:
                 self.fail(f"the service ended: {service.communicate()}")
-            self.assertEqual(answer, (200, b'"v1.0.2"'))
+            self.assertEqual(answer, (200, vlet_release.VERSION_BODY))
             status, listing = fetch(signed_url(key, "/font/list"))
             self.assertEqual(status, 200)
             self.assertIn(b'"FileName":"sans-regular.ttf"', listing)

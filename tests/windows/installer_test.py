@@ -11,7 +11,9 @@ Usage: installer_test.py PACKAGES_FOLDER WINE_LOADER
 PACKAGES_FOLDER is what scripts/package-windows.sh made (the installer, the zip and the program
 files in vlet/). Needs Debian's python3-pefile, and root for a read-only mount (run it inside
 `unshare -n -m`, which also gives the services it starts their own loopback). Exits 0 when every
-check passes; otherwise prints the first failure and exits 1.
+check passes; otherwise prints the first failure and exits 1. The version and the service's
+ports come from vlet_release, which CMake writes into the build tree: put the Windows build's
+src/release/python on PYTHONPATH (scripts/test-windows.sh does).
 """
 
 import hashlib
@@ -31,9 +33,10 @@ import pefile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lnk  # noqa: E402
+import vlet_release  # noqa: E402
 
-VERSION = "1.0.2"
-PORTS = (31248, 32496, 34992, 39984, 49968)
+VERSION = vlet_release.VERSION
+PORTS = vlet_release.PORTS
 # Hang guards only: each wait ends as soon as what it waits for has happened.
 BOOT_LIMIT = 300
 PROGRAM_LIMIT = 120
@@ -164,7 +167,7 @@ def wait_for_service(key_file):
         if os.path.isfile(key_file):
             key = read_key(key_file)
             for port in PORTS:
-                if answer(port, key) == (200, b'"v%s"' % VERSION.encode()):
+                if answer(port, key) == (200, vlet_release.VERSION_BODY):
                     return port, key
         time.sleep(0.1)
     raise Failure(f"no service answered a request signed with {key_file} within "
@@ -187,8 +190,9 @@ def check_resources(stage):
                 for table in info.StringTable:
                     strings.update({k.decode(): v.decode() for k, v in table.entries.items()})
         fixed = pe.VS_FIXEDFILEINFO[0]
-        check((fixed.FileVersionMS, fixed.FileVersionLS) == (0x10000, 0x20000),
-              f"{name}: file version 1.0.2.0")
+        major, minor, patch = (int(part) for part in VERSION.split("."))
+        check((fixed.FileVersionMS, fixed.FileVersionLS) == (major << 16 | minor, patch << 16),
+              f"{name}: file version {VERSION}.0")
         for field, value in (("ProductName", "vlet"), ("ProductVersion", VERSION),
                              ("FileVersion", VERSION), ("FileDescription", description)):
             check(strings.get(field) == value,
