@@ -270,13 +270,11 @@ TEST(Server, ClientLeavingMidDownloadCostsOnlyItsConnection) {
   {
     Client leaver(server.port());
     leaver.send("GET /file HTTP/1.1\r\n\r\n");
-    std::this_thread::sleep_for(100ms);  // let the download begin and fill the socket
+    // Its first bytes have come: the download has begun, and what follows fills the sockets.
+    ASSERT_GT(leaver.readSome(1), 0u);
     leaver.close();
   }
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (testing_support::isFileOpen(file.path()) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(10ms);
-  EXPECT_FALSE(testing_support::isFileOpen(file.path()));
+  waitFor([&] { return !testing_support::isFileOpen(file.path()); });
   Client client(server.port());
   EXPECT_EQ(client.exchange("GET /echo HTTP/1.1\r\n\r\n").body, "GET /echo ?");
 }
