@@ -10,8 +10,8 @@
 
 #include "base/file.h"
 #include "base/system_error.h"
-#include "base/testing/access_windows.h"
 #include "base/utf16_windows.h"
+#include "testing/owner_only.h"
 #include "testing/temp_dir.h"
 
 namespace vlet {
@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing_support::onlyTheUserHasAccess;
+using testkit::isOwnerOnly;
 
 // The text failSystem gives for code: the host's own words, whatever language they are in.
 std::string hostText(const std::string& step, DWORD code) {
@@ -100,7 +100,7 @@ TEST(CreateCompleteFile, OwnerOnlyAndTheSystemsTexts) {
   std::string text = "0123456789abcdef\n";
   auto path = (dir / "key").string();
   ASSERT_TRUE(createCompleteFile(path, std::as_bytes(std::span(text))));
-  EXPECT_TRUE(onlyTheUserHasAccess(path));
+  EXPECT_TRUE(isOwnerOnly(path));
 
   // The move that gives the file its name never replaces one that has it.
   auto again = createCompleteFile(path, std::as_bytes(std::span(text)));
@@ -135,7 +135,7 @@ TEST(CreateNew, OwnerOnlyAndTheSystemsTexts) {
   auto created = File::createNew(path);
   ASSERT_TRUE(created) << created.error().text;
   created->close();
-  EXPECT_TRUE(onlyTheUserHasAccess(path));
+  EXPECT_TRUE(isOwnerOnly(path));
   EXPECT_EQ(File::createNew(path).error().text, hostText("create " + path, ERROR_FILE_EXISTS));
 }
 
