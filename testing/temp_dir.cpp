@@ -3,11 +3,33 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 
 namespace vlet::testkit {
 namespace fs = std::filesystem;
+
+namespace {
+
+// Gives back the permissions a test took away, then removes everything; links are removed,
+// never followed.
+void removeTree(const fs::path& root) {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    std::error_code ignored;
+    const fs::file_type type = it->symlink_status(ignored).type();
+    if (type == fs::file_type::directory) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    } else if (type == fs::file_type::regular) {
+      fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+    }
+  }
+  fs::remove_all(root, ec);
+}
+
+}  // namespace
 
 TempDir::TempDir(std::string_view purpose) {
   // A random start for this process and a count within it; create_directory refuses a name
@@ -33,19 +55,12 @@ TempDir::TempDir(std::string_view purpose) {
 }
 
 TempDir::~TempDir() {
-  if (path_.empty()) return;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it);
-       it.increment(ec)) {
-    std::error_code ignored;
-    const fs::file_type type = it->symlink_status(ignored).type();
-    if (type == fs::file_type::directory) {
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    } else if (type == fs::file_type::regular) {
-      fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
-    }
-  }
-  fs::remove_all(path_, ec);
+  if (!path_.empty()) removeTree(path_);
+}
+
+void exitRemoving(const fs::path& dir, int status) {
+  removeTree(dir);
+  std::_Exit(status);
 }
 
 std::string TempDir::utf8() const {
@@ -55,8 +70,10 @@ std::string TempDir::utf8() const {
 
 fs::path TempDir::write(std::string_view name, std::string_view contents) const {
   fs::path file = path_ / fs::path(std::u8string(name.begin(), name.end()));
-  std::ofstream(file, std::ios::binary | std::ios::trunc)
-      .write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  out.close();
+  if (!out) ADD_FAILURE() << "cannot write " << file.string();
   return file;
 }
 

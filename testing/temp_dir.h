@@ -23,11 +23,17 @@ class TempDir {
   const std::filesystem::path& path() const { return path_; }
   // The path as UTF-8 text, the way the service holds paths on every host.
   std::string utf8() const;
-  // Writes `contents` to the file `name` inside, replacing it, and returns its path.
+  // Writes `contents` to the file `name` inside, replacing it, and returns its path. Records a
+  // test failure when it cannot be written.
   std::filesystem::path write(std::string_view name, std::string_view contents) const;
 
  private:
   std::filesystem::path path_;
 };
+
+// Removes `dir` as TempDir's destructor would, then ends the process at once with `status`.
+// For a death test's child in the "threadsafe" style: it runs the test from its start, so it
+// makes folders of its own, and its exit runs no destructor that would remove them.
+[[noreturn]] void exitRemoving(const std::filesystem::path& dir, int status);
 
 }  // namespace vlet::testkit

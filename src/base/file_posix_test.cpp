@@ -14,9 +14,10 @@
 #include <fstream>
 #include <span>
 #include <system_error>
-#include <vector>
 
 #include "base/file.h"
+#include "testing/descriptors_exhausted_posix.h"
+#include "testing/temp_dir.h"
 
 namespace vlet {
 namespace {
@@ -26,8 +27,8 @@ namespace fs = std::filesystem;
 // A FIFO, a device or a socket named like a file must be refused at once: opening a FIFO for
 // reading would otherwise wait for a writer for ever, and a device never ends.
 TEST(OpenReadOnly, RefusesAnythingButARegularFile) {
-  auto dir = fs::temp_directory_path() / ("vlet-file-kinds-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testkit::TempDir temp("file-kinds");
+  const fs::path& dir = temp.path();
   std::ofstream(dir / "regular.ttf") << "font";
   fs::create_symlink(dir / "regular.ttf", dir / "link.ttf");
   ASSERT_EQ(::mkfifo((dir / "fifo.ttf").c_str(), 0600), 0);
@@ -83,53 +84,54 @@ TEST(OpenReadOnly, RefusesAnythingButARegularFile) {
   }
   ::close(socketFd);
   ::close(writer);
-  fs::remove_all(dir);
 }
 
 // In a new session, with no controlling terminal, opens a link named like a font to a
 // terminal. Exits with 0 when the open is refused and the terminal did not become the session's
 // controlling terminal (whose hang-up would end the service), else with a code for what failed.
+// Removes the folder of the link on the way out.
 [[noreturn]] void openTerminalLinkedAsFont(const fs::path& link) {
-  if (::setsid() < 0) std::_Exit(2);
+  using testkit::exitRemoving;
+  const fs::path dir = link.parent_path();
+  if (::setsid() < 0) exitRemoving(dir, 2);
   const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) std::_Exit(2);
+  if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) exitRemoving(dir, 2);
   std::error_code ec;
   fs::create_symlink(::ptsname(terminal), link, ec);
-  if (ec) std::_Exit(2);
+  if (ec) exitRemoving(dir, 2);
   auto file = File::openReadOnly(link.string());
-  if (file || file.error().text != "open " + link.string() + ": not a regular file") std::_Exit(3);
+  if (file || file.error().text != "open " + link.string() + ": not a regular file")
+    exitRemoving(dir, 3);
   // Opening /dev/tty reaches the controlling terminal; without one it fails.
-  if (::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC) >= 0) std::_Exit(4);
-  std::_Exit(0);
+  if (::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC) >= 0) exitRemoving(dir, 4);
+  exitRemoving(dir, 0);
 }
 
 TEST(OpenReadOnlyDeathTest, TerminalLinkedAsAFontIsRefusedWithoutBecomingOurs) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  auto dir = fs::temp_directory_path() / ("vlet-terminal-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testkit::TempDir temp("terminal");
+  const fs::path& dir = temp.path();
   EXPECT_EXIT(openTerminalLinkedAsFont(dir / "x.ttf"), testing::ExitedWithCode(0), "");
-  fs::remove_all(dir);
 }
 
 TEST(OpenReadOnly, RunningOutOfDescriptorsHasItsOwnKind) {
-  auto dir = fs::temp_directory_path() / ("vlet-file-fds-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testkit::TempDir temp("file-fds");
+  const fs::path& dir = temp.path();
   std::ofstream(dir / "a.ttf") << "font";
-  std::vector<int> held;
-  for (int fd; (fd = ::dup(0)) >= 0;) held.push_back(fd);
-  auto file = File::openReadOnly((dir / "a.ttf").string());
-  for (int fd : held) ::close(fd);
+  auto file = [&] {
+    const testkit::DescriptorsExhausted exhausted;
+    return File::openReadOnly((dir / "a.ttf").string());
+  }();
   ASSERT_FALSE(file);
   EXPECT_EQ(file.error().kind, ErrorKind::kOutOfResources);
   EXPECT_EQ(file.error().code, std::errc::too_many_files_open);
   EXPECT_TRUE(file.error().text.starts_with("open " + (dir / "a.ttf").string() + ": "))
       << file.error().text;
-  fs::remove_all(dir);
 }
 
 TEST(CreateCompleteFile, OwnerOnlyAndTheHostsCauses) {
-  auto dir = fs::temp_directory_path() / ("vlet-file-create-posix-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testkit::TempDir temp("file-create-posix");
+  const fs::path& dir = temp.path();
   std::string text = "0123456789abcdef\n";
   auto path = (dir / "key").string();
   ASSERT_TRUE(createCompleteFile(path, std::as_bytes(std::span(text))));
@@ -147,7 +149,6 @@ TEST(CreateCompleteFile, OwnerOnlyAndTheHostsCauses) {
   EXPECT_EQ(nowhere.error().code, std::errc::no_such_file_or_directory);
   EXPECT_TRUE(nowhere.error().text.starts_with("create " + missingDir + ": "))
       << nowhere.error().text;
-  fs::remove_all(dir);
 }
 
 }  // namespace

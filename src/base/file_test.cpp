@@ -1,12 +1,13 @@
 #include "base/file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <span>
 #include <vector>
+
+#include "testing/temp_dir.h"
 
 namespace vlet {
 namespace {
@@ -14,8 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ReadWholeFile, ReadsExactlyTheBytesOnDisk) {
-  auto dir = fs::temp_directory_path() / ("vlet-file-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testkit::TempDir temp("file");
+  const fs::path& dir = temp.path();
   for (std::size_t size : {0u, 1u, 4096u, 65537u, 1u << 20}) {
     SCOPED_TRACE(size);
     std::string text(size, '\0');
@@ -34,12 +35,11 @@ TEST(ReadWholeFile, ReadsExactlyTheBytesOnDisk) {
   auto directory = readWholeFile(dir.string());
   ASSERT_FALSE(directory);
   EXPECT_EQ(directory.error().text, "open " + dir.string() + ": not a regular file");
-  fs::remove_all(dir);
 }
 
 TEST(ReadWholeFile, StopsAtItsLimit) {
-  auto dir = fs::temp_directory_path() / ("vlet-file-limit-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testkit::TempDir temp("file-limit");
+  const fs::path& dir = temp.path();
   struct Case {
     std::size_t size;
     bool fits;
@@ -56,12 +56,11 @@ TEST(ReadWholeFile, StopsAtItsLimit) {
       EXPECT_EQ(read.error().text, "read " + path.string() + ": larger than 40 bytes");
     }
   }
-  fs::remove_all(dir);
 }
 
 TEST(CreateCompleteFile, NameIsEitherAbsentOrComplete) {
-  auto dir = fs::temp_directory_path() / ("vlet-file-create-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testkit::TempDir temp("file-create");
+  const fs::path& dir = temp.path();
   std::string text = "0123456789abcdef\n";
   auto path = (dir / "key").string();
   ASSERT_TRUE(createCompleteFile(path, std::as_bytes(std::span(text))));
@@ -87,12 +86,11 @@ TEST(CreateCompleteFile, NameIsEitherAbsentOrComplete) {
   for (const auto& entry : fs::directory_iterator(dir))
     names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"key"});
-  fs::remove_all(dir);
 }
 
 TEST(CreateNew, RefusesAnExistingFile) {
-  auto dir = fs::temp_directory_path() / ("vlet-file-new-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testkit::TempDir temp("file-new");
+  const fs::path& dir = temp.path();
   auto path = (dir / "lock").string();
   auto created = File::createNew(path);
   ASSERT_TRUE(created) << created.error().text;
@@ -107,7 +105,6 @@ TEST(CreateNew, RefusesAnExistingFile) {
   EXPECT_EQ(*readWholeFile(path), text);
   // Any other failure keeps its own kind.
   EXPECT_EQ(File::createNew((dir / "missing" / "lock").string()).error().kind, ErrorKind::kOther);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "base/file_view.h"
+#include "testing/temp_file.h"
 
 namespace vlet {
 namespace {
@@ -14,8 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ViewWholeFile, MappedFileShrinkingUnderTheReaderIsAnError) {
-  auto path = fs::temp_directory_path() / ("vlet-view-shrink-" + std::to_string(::getpid()));
-  std::ofstream(path, std::ios::binary) << std::string(kMapThreshold * 2, 'x');
+  const testkit::TempFile file("view-shrink", std::string(kMapThreshold * 2, 'x'));
+  const fs::path& path = file.path();
   auto viewed = viewWholeFile(path.string(), [&](std::span<const std::byte> bytes) {
     ASSERT_EQ(::truncate(path.c_str(), 0), 0);
     volatile unsigned char last = static_cast<unsigned char>(bytes.back());
@@ -23,7 +24,6 @@ TEST(ViewWholeFile, MappedFileShrinkingUnderTheReaderIsAnError) {
   });
   ASSERT_FALSE(viewed);
   EXPECT_EQ(viewed.error().text, "read " + path.string() + ": the file changed while it was read");
-  fs::remove(path);
 }
 
 }  // namespace

@@ -10,23 +10,16 @@
 
 #include "base/file.h"
 #include "base/system_error.h"
-#include "base/testing/access_windows.h"
 #include "base/utf16_windows.h"
+#include "testing/owner_only.h"
+#include "testing/temp_dir.h"
 
 namespace vlet {
 namespace {
 
 namespace fs = std::filesystem;
 
-using testing_support::onlyTheUserHasAccess;
-
-fs::path scratch(const std::string& name) {
-  auto dir = fs::temp_directory_path() /
-             ("vlet-file-" + name + "-" + std::to_string(::GetCurrentProcessId()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+using testkit::isOwnerOnly;
 
 // The text failSystem gives for code: the host's own words, whatever language they are in.
 std::string hostText(const std::string& step, DWORD code) {
@@ -35,7 +28,8 @@ std::string hostText(const std::string& step, DWORD code) {
 
 // Devices and pipes open like files, but reading one would wait on it or never end.
 TEST(OpenReadOnly, RefusesAnythingButARegularFile) {
-  auto dir = scratch("kinds");
+  const testkit::TempDir temp("file-kinds");
+  const fs::path& dir = temp.path();
   std::ofstream(dir / "regular.ttf", std::ios::binary) << "font";
   const std::wstring pipeName =
       L"\\\\.\\pipe\\vlet-file-test-" + std::to_wstring(::GetCurrentProcessId()) + L".ttf";
@@ -71,22 +65,22 @@ TEST(OpenReadOnly, RefusesAnythingButARegularFile) {
     EXPECT_EQ(*got, 4u);
   }
   ::CloseHandle(pipe);
-  fs::remove_all(dir);
 }
 
 TEST(OpenReadOnly, MissingFileOrFolderInTheSystemsWords) {
-  auto dir = scratch("missing");
+  const testkit::TempDir temp("file-missing");
+  const fs::path& dir = temp.path();
   const std::string file = (dir / "missing.ttf").string();
   const std::string inFolder = (dir / "none" / "missing.ttf").string();
   EXPECT_EQ(File::openReadOnly(file).error().text, hostText("open " + file, ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(File::openReadOnly(inFolder).error().text,
             hostText("open " + inFolder, ERROR_PATH_NOT_FOUND));
-  fs::remove_all(dir);
 }
 
 // A font being read must never stop its owner from replacing or removing it.
 TEST(OpenReadOnly, OpenFileCanBeRenamedAndRemoved) {
-  auto dir = scratch("sharing");
+  const testkit::TempDir temp("file-sharing");
+  const fs::path& dir = temp.path();
   std::ofstream(dir / "a.ttf", std::ios::binary) << "font";
   auto file = File::openReadOnly((dir / "a.ttf").string());
   ASSERT_TRUE(file) << file.error().text;
@@ -98,15 +92,15 @@ TEST(OpenReadOnly, OpenFileCanBeRenamedAndRemoved) {
   ASSERT_TRUE(got);
   EXPECT_EQ(*got, 4u);
   file->close();
-  fs::remove_all(dir);
 }
 
 TEST(CreateCompleteFile, OwnerOnlyAndTheSystemsTexts) {
-  auto dir = scratch("create");
+  const testkit::TempDir temp("file-create");
+  const fs::path& dir = temp.path();
   std::string text = "0123456789abcdef\n";
   auto path = (dir / "key").string();
   ASSERT_TRUE(createCompleteFile(path, std::as_bytes(std::span(text))));
-  EXPECT_TRUE(onlyTheUserHasAccess(path));
+  EXPECT_TRUE(isOwnerOnly(path));
 
   // The move that gives the file its name never replaces one that has it.
   auto again = createCompleteFile(path, std::as_bytes(std::span(text)));
@@ -116,12 +110,12 @@ TEST(CreateCompleteFile, OwnerOnlyAndTheSystemsTexts) {
   auto nowhere = createCompleteFile(missingDir, std::as_bytes(std::span(text)));
   ASSERT_FALSE(nowhere);
   EXPECT_EQ(nowhere.error().text, hostText("create " + missingDir, ERROR_PATH_NOT_FOUND));
-  fs::remove_all(dir);
 }
 
 // Creating a device name opens the device, and what is written there is lost.
 TEST(CreateCompleteFile, RefusesDevices) {
-  auto dir = scratch("create-device");
+  const testkit::TempDir temp("file-create-device");
+  const fs::path& dir = temp.path();
   std::string text = "key";
   for (std::string path : {std::string("NUL"), (dir / "nul.key").string()}) {
     SCOPED_TRACE(path);
@@ -132,18 +126,17 @@ TEST(CreateCompleteFile, RefusesDevices) {
     ASSERT_FALSE(createdNew);
     EXPECT_EQ(createdNew.error().text, "create " + path + ": not a regular file");
   }
-  fs::remove_all(dir);
 }
 
 TEST(CreateNew, OwnerOnlyAndTheSystemsTexts) {
-  auto dir = scratch("new");
+  const testkit::TempDir temp("file-new");
+  const fs::path& dir = temp.path();
   auto path = (dir / "lock").string();
   auto created = File::createNew(path);
   ASSERT_TRUE(created) << created.error().text;
   created->close();
-  EXPECT_TRUE(onlyTheUserHasAccess(path));
+  EXPECT_TRUE(isOwnerOnly(path));
   EXPECT_EQ(File::createNew(path).error().text, hostText("create " + path, ERROR_FILE_EXISTS));
-  fs::remove_all(dir);
 }
 
 }  // namespace

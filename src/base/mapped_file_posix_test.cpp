@@ -8,23 +8,20 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "base/mapped_file.h"
+#include "testing/temp_file.h"
 
 namespace vlet {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratch(const std::string& name) {
-  return fs::temp_directory_path() / ("vlet-mapped-" + std::to_string(::getpid()) + "-" + name);
-}
-
 TEST(MappedFile, FileShrinkingDuringAGuardedReadIsReportedNotFatal) {
-  auto path = scratch("shrink");
   const std::size_t size = 1 << 20;
-  std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+  const testkit::TempFile file("mapped-shrink", std::string(size, 'x'));
+  const fs::path& path = file.path();
   auto mapped = MappedFile::open(path.string());
   ASSERT_TRUE(mapped);
 
@@ -38,15 +35,18 @@ TEST(MappedFile, FileShrinkingDuringAGuardedReadIsReportedNotFatal) {
 
   // A later guarded read over untouched pages is intact again.
   EXPECT_TRUE(mapped->guardedRead([&] { sum = static_cast<unsigned char>(mapped->bytes()[0]); }));
-  fs::remove(path);
 }
 
-// Reads a page of a mapping whose file was cut short, outside any guarded read.
+// Reads a page of a mapping whose file was cut short, outside any guarded read. The file and
+// its folder are gone by then (the mapping keeps what it maps), since the fault ends the process
+// before any destructor could remove them.
 void faultOutsideAGuard(const std::string& name) {
-  auto path = scratch(name);
-  std::ofstream(path, std::ios::binary) << std::string(1 << 16, 'x');
-  auto mapped = MappedFile::open(path.string());
-  if (!mapped || ::truncate(path.c_str(), 0) != 0) std::_Exit(1);
+  auto mapped = [&] {
+    const testkit::TempFile file(name, std::string(1 << 16, 'x'));
+    auto opened = MappedFile::open(file.path().string());
+    if (!opened || ::truncate(file.path().c_str(), 0) != 0) std::_Exit(1);
+    return opened;
+  }();
   volatile unsigned char c = static_cast<unsigned char>(mapped->bytes()[8192]);
   (void)c;
 }
@@ -83,7 +83,7 @@ TEST(MappedFile, BusErrorOutsideAGuardGoesToTheEarlierHandler) {
           }
           ::sigaction(SIGBUS, &earlier, nullptr);
           installBusErrorHandler();
-          faultOutsideAGuard("chained");
+          faultOutsideAGuard("mapped-chained");
         },
         testing::ExitedWithCode(kEarlierHandlerStatus), "");
   }
@@ -97,7 +97,7 @@ TEST(MappedFile, BusErrorOutsideAGuardWithNoEarlierHandlerEndsTheProcessByThatSi
         ::signal(SIGBUS, SIG_DFL);
         installBusErrorHandler();
         installBusErrorHandler();
-        faultOutsideAGuard("unguarded");
+        faultOutsideAGuard("mapped-unguarded");
       },
       testing::KilledBySignal(SIGBUS), "");
 }

@@ -1,43 +1,34 @@
 #include "base/mapped_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "base/file.h"
+#include "testing/temp_dir.h"
+#include "testing/temp_file.h"
 
 namespace vlet {
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path scratch(const std::string& name) {
-  return fs::temp_directory_path() / ("vlet-mapped-" + std::to_string(::getpid()) + "-" + name);
-}
-
 TEST(MappedFile, MapsTheWholeFile) {
-  auto path = scratch("whole");
   std::string text(100000, 'a');
   text[99999] = 'z';
-  std::ofstream(path, std::ios::binary) << text;
-  auto mapped = MappedFile::open(path.string());
+  const testkit::TempFile file("mapped-whole", text);
+  auto mapped = MappedFile::open(file.path().string());
   ASSERT_TRUE(mapped) << mapped.error().text;
   ASSERT_EQ(mapped->bytes().size(), text.size());
   EXPECT_EQ(static_cast<char>(mapped->bytes()[99999]), 'z');
-  fs::remove(path);
 }
 
 TEST(MappedFile, EmptyAndMissingFiles) {
-  auto empty = scratch("empty");
-  std::ofstream(empty).close();
-  auto mapped = MappedFile::open(empty.string());
+  const testkit::TempFile empty("mapped-empty", "");
+  auto mapped = MappedFile::open(empty.path().string());
   ASSERT_TRUE(mapped);
   EXPECT_TRUE(mapped->bytes().empty());
-  fs::remove(empty);
 
-  auto missingPath = scratch("nonexistent").string() + "/x.ttf";
+  const testkit::TempDir temp("mapped-missing");
+  auto missingPath = (temp.path() / "nonexistent").string() + "/x.ttf";
   auto missing = MappedFile::open(missingPath);
   ASSERT_FALSE(missing);
   // Fails as opening does.

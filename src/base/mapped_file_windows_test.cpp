@@ -4,20 +4,16 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "base/file_view.h"
 #include "base/mapped_file.h"
+#include "testing/temp_file.h"
 
 namespace vlet {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path scratch(const std::string& name) {
-  return fs::temp_directory_path() /
-         ("vlet-mapped-" + std::to_string(::GetCurrentProcessId()) + "-" + name);
-}
 
 // Shortens the file at path to length bytes through a handle of its own, as another process
 // would; the error code, or ERROR_SUCCESS.
@@ -36,8 +32,8 @@ DWORD shorten(const fs::path& path, LONGLONG length) {
 }
 
 TEST(MappedFile, MappedFileCannotBeShortened) {
-  auto path = scratch("shrink");
-  std::ofstream(path, std::ios::binary) << std::string(1 << 20, 'x');
+  const testkit::TempFile file("mapped-shrink", std::string(1 << 20, 'x'));
+  const fs::path& path = file.path();
   {
     auto mapped = MappedFile::open(path.string());
     ASSERT_TRUE(mapped) << mapped.error().text;
@@ -50,14 +46,13 @@ TEST(MappedFile, MappedFileCannotBeShortened) {
   }
   // Once the view is gone the file may change again.
   EXPECT_EQ(shorten(path, 4096), static_cast<DWORD>(ERROR_SUCCESS));
-  fs::remove(path);
 }
 
 // What the POSIX host reports as "the file changed while it was read" cannot happen here: the
 // file keeps its length while viewed, and the view succeeds.
 TEST(ViewWholeFile, MappedFileKeepsItsLengthUnderTheReader) {
-  auto path = scratch("view");
-  std::ofstream(path, std::ios::binary) << std::string(kMapThreshold * 2, 'x');
+  const testkit::TempFile file("mapped-view", std::string(kMapThreshold * 2, 'x'));
+  const fs::path& path = file.path();
   std::size_t seen = 0;
   auto viewed = viewWholeFile(path.string(), [&](std::span<const std::byte> bytes) {
     EXPECT_EQ(shorten(path, 0), static_cast<DWORD>(ERROR_USER_MAPPED_FILE));
@@ -66,7 +61,6 @@ TEST(ViewWholeFile, MappedFileKeepsItsLengthUnderTheReader) {
   });
   ASSERT_TRUE(viewed) << viewed.error().text;
   EXPECT_EQ(seen, kMapThreshold * 2);
-  fs::remove(path);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "catalog/font_list.h"
 #include "font_records/font_record.h"
 #include "font_records/vletfont_library.h"
+#include "testing/descriptors_exhausted_posix.h"
+#include "testing/temp_dir.h"
 
 namespace vlet::catalog {
 namespace {
@@ -23,27 +25,23 @@ namespace {
 // Files that cannot be opened because the process has no descriptors left are not "broken
 // files" to leave out: the list would miss fonts that are there.
 TEST(ReadFontFiles, OutOfDescriptorsFailsTheWholeList) {
-  auto dir = std::filesystem::temp_directory_path() / ("vlet-read-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const testkit::TempDir dir("read");
   std::vector<std::string> paths;
-  for (auto name : {"a.ttf", "b.ttf", "c.ttf"}) {
-    std::ofstream(dir / name) << "no font";
-    paths.push_back((dir / name).string());
-  }
+  for (auto name : {"a.ttf", "b.ttf", "c.ttf"})
+    paths.push_back(dir.write(name, "no font").string());
   http::BlockingExecutor readers(2, 2);
   records::FontFamilyTable table;
   EXPECT_TRUE(readFontFiles(records::vletfontLibrary(), readers, paths,
                             table));  // broken files are left out silently
 
-  std::vector<int> held;
-  for (int fd; (fd = ::dup(0)) >= 0;) held.push_back(fd);
-  auto read = readFontFiles(records::vletfontLibrary(), readers, paths, table);
-  for (int fd : held) ::close(fd);
+  auto read = [&] {
+    const testkit::DescriptorsExhausted exhausted;
+    return readFontFiles(records::vletfontLibrary(), readers, paths, table);
+  }();
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().kind, ErrorKind::kOutOfResources);
   EXPECT_EQ(read.error().code, std::errc::too_many_files_open);
   EXPECT_TRUE(read.error().text.starts_with("open " + paths[0] + ": ")) << read.error().text;
-  std::filesystem::remove_all(dir);
 }
 
 // The process's address space in use now, from /proc/self/status; 0 when it cannot be read.
@@ -64,17 +62,19 @@ void makeSparseFile(const std::filesystem::path& path, std::uint64_t size) {
 
 // Reads paths in a process whose address space is limited to what it uses and 2 GiB more, and
 // exits with 0 when the list holds exactly the fixture family, else with a code for what failed.
-[[noreturn]] void readUnderAddressLimit(const std::vector<std::string>& paths) {
+// Removes `dir`, the folder of the files, on the way out.
+[[noreturn]] void readUnderAddressLimit(const std::vector<std::string>& paths,
+                                        const std::filesystem::path& dir) {
   const rlimit limit{addressSpaceInUse() + (std::uint64_t{2} << 30), RLIM_INFINITY};
-  if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+  if (::setrlimit(RLIMIT_AS, &limit) != 0) testkit::exitRemoving(dir, 2);
   http::BlockingExecutor readers(2, 2);
   records::FontFamilyTable table;
   auto read = readFontFiles(records::vletfontLibrary(), readers, paths, table);
   if (!read) {
     std::fprintf(stderr, "%s\n", read.error().text.c_str());
-    std::_Exit(3);
+    testkit::exitRemoving(dir, 3);
   }
-  std::_Exit(table.size() == 1 && table.contains("Fixture Sans") ? 0 : 4);
+  testkit::exitRemoving(dir, table.size() == 1 && table.contains("Fixture Sans") ? 0 : 4);
 }
 
 // A file named like a font that is too large to map leaves only itself out. One above the
@@ -85,8 +85,8 @@ TEST(ReadFontFilesDeathTest, FileTooLargeToMapLeavesOnlyItselfOut) {
   GTEST_SKIP() << "the sanitizers reserve address space that a limit on it would take away";
 #endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  auto dir = std::filesystem::temp_directory_path() / ("vlet-large-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const testkit::TempDir temp("large");
+  const std::filesystem::path& dir = temp.path();
   std::filesystem::copy_file(std::filesystem::path(VLET_TEST_FONTS) / "sans-bold.ttf",
                              dir / "sans-bold.ttf");
   struct Case {
@@ -102,9 +102,8 @@ TEST(ReadFontFilesDeathTest, FileTooLargeToMapLeavesOnlyItselfOut) {
     makeSparseFile(dir / "huge.ttf", c.size);
     const std::vector<std::string> paths = {(dir / "huge.ttf").string(),
                                             (dir / "sans-bold.ttf").string()};
-    EXPECT_EXIT(readUnderAddressLimit(paths), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(readUnderAddressLimit(paths, dir), testing::ExitedWithCode(0), "");
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

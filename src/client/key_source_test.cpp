@@ -1,10 +1,11 @@
 #include "client/key_source.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
+#include <string>
+
+#include "testing/temp_dir.h"
 
 namespace vlet::client {
 namespace {
@@ -46,13 +47,10 @@ TEST(LocateKey, FirstPlaceThatIsSetWins) {
 }
 
 TEST(ReadKey, FromTheVariableOrAFile) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("vlet-client-key-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const testkit::TempDir temp("client-key");
+  const fs::path& dir = temp.path();
   auto write = [&](const std::string& name, const std::string& text) {
-    std::ofstream(dir / name, std::ios::binary) << text;
-    return (dir / name).string();
+    return temp.write(name, text).string();
   };
   const std::string upper = "00112233445566778899AABBCCDDEEFF";
   struct Case {
@@ -92,7 +90,6 @@ TEST(ReadKey, FromTheVariableOrAFile) {
       EXPECT_EQ(*key, expected);
     }
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

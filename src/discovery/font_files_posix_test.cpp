@@ -1,14 +1,15 @@
 // The listing's rules about links and descriptors, which tests can set up on POSIX hosts only.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "discovery/font_files.h"
 #include "discovery/font_lookup.h"
 #include "discovery/test_tree.h"
+#include "testing/descriptors_exhausted_posix.h"
 
 namespace vlet::discovery {
 namespace {
@@ -40,11 +41,10 @@ TEST(FindFont, ListEntersALinkedFontDirectory) {
 TEST(FindFont, RunningOutOfDescriptorsIsAnErrorNotAnEmptyAnswer) {
   Fixture f;
   f.add({"S:a.ttf", "U:b.ttf"});
-  std::vector<int> held;
-  for (int fd; (fd = ::dup(0)) >= 0;) held.push_back(fd);
-  auto listed = listFontFiles();
-  auto found = findFontFile("b.ttf");
-  for (int fd : held) ::close(fd);
+  auto [listed, found] = [] {
+    const testkit::DescriptorsExhausted exhausted;
+    return std::pair(listFontFiles(), findFontFile("b.ttf"));
+  }();
   ASSERT_FALSE(listed);
   EXPECT_EQ(listed.error().kind, ErrorKind::kOutOfResources);
   EXPECT_EQ(listed.error().code, std::errc::too_many_files_open);

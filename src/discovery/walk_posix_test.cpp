@@ -11,6 +11,7 @@
 
 #include "discovery/test_tree.h"
 #include "discovery/walk.h"
+#include "testing/descriptors_exhausted_posix.h"
 
 namespace vlet::discovery {
 namespace {
@@ -52,14 +53,14 @@ TEST(Walk, FollowsARootThatLinksToADirectory) {
 TEST(Walk, RunningOutOfDescriptorsFailsTheWalk) {
   TempTree tree;
   tree.add("f/sub/a.ttf");
-  std::vector<int> held;
-  for (int fd; (fd = ::dup(0)) >= 0;) held.push_back(fd);
   std::vector<ErrorKind> kinds;
-  auto walked = walk(tree.path("f"), [&](const WalkEntry& entry) {
-    if (entry.error != nullptr) kinds.push_back(entry.error->kind);
-    return WalkStep::kContinue;
-  });
-  for (int fd : held) ::close(fd);
+  auto walked = [&] {
+    const testkit::DescriptorsExhausted exhausted;
+    return walk(tree.path("f"), [&](const WalkEntry& entry) {
+      if (entry.error != nullptr) kinds.push_back(entry.error->kind);
+      return WalkStep::kContinue;
+    });
+  }();
   ASSERT_FALSE(walked);
   EXPECT_EQ(walked.error().kind, ErrorKind::kOutOfResources);
   EXPECT_EQ(walked.error().code, std::errc::too_many_files_open);

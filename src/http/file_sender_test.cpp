@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/io_context.hpp>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <random>
+#include <string>
+
+#include "testing/temp_file.h"
 
 namespace vlet::http {
 namespace {
@@ -17,11 +17,9 @@ namespace net = boost::asio;
 using net::ip::tcp;
 
 TEST(FileSender, ClientThatHungUpEndsTheSendNotTheProcess) {
-  auto path = std::filesystem::temp_directory_path() /
-              ("vlet-sender-" + std::to_string(std::random_device{}()));
   const std::uint64_t size = 16u << 20;
-  std::ofstream(path, std::ios::binary) << std::string(size, 'x');
-  auto file = File::openReadOnly(path.string());
+  const testkit::TempFile temp("sender", std::string(size, 'x'));
+  auto file = File::openReadOnly(temp.path().string());
   ASSERT_TRUE(file);
 
   net::io_context io;
@@ -36,7 +34,6 @@ TEST(FileSender, ClientThatHungUpEndsTheSendNotTheProcess) {
   sendFile(server, *file, size, written, [&](SendOutcome sent) { outcome = sent; });
   io.run();
   EXPECT_EQ(outcome, SendOutcome::kFailed);
-  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/read.hpp>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
+
+#include "testing/temp_file.h"
 
 namespace vlet::http::windows {
 namespace {
@@ -69,11 +69,9 @@ TEST(FileSenderWindows, BodiesInManyPiecesArriveWholeAndInOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string bytes = randomBytes(c.fileSize);
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("vlet-pieces-" + std::to_string(std::random_device{}()));
-    std::ofstream(path, std::ios::binary) << bytes;
+    const testkit::TempFile temp("pieces", bytes);
     {
-      auto file = File::openReadOnly(path.string());
+      auto file = File::openReadOnly(temp.path().string());
       ASSERT_TRUE(file) << file.error().text;
       net::io_context io;
       tcp::acceptor acceptor(io, {net::ip::make_address("127.0.0.1"), 0});
@@ -93,7 +91,6 @@ TEST(FileSenderWindows, BodiesInManyPiecesArriveWholeAndInOrder) {
       EXPECT_TRUE(received == bytes) << received.size() << " bytes of " << bytes.size();
       EXPECT_EQ(written, bytes.size());
     }
-    std::filesystem::remove(path);
   }
 }
 

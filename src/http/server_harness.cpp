@@ -9,7 +9,6 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #pragma GCC diagnostic pop
-#include <fstream>
 #include <limits>
 #include <random>
 
@@ -129,14 +128,6 @@ void waitFor(const std::function<bool()>& done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(done()) << "waited in vain";
 }
-
-TempFile::TempFile(const std::string& bytes) {
-  path = std::filesystem::temp_directory_path() /
-         ("vlet_http_test_" + std::to_string(std::random_device{}()));
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-TempFile::~TempFile() { std::filesystem::remove(path); }
 
 std::string randomBytes(std::size_t size) {
   std::mt19937 generator(7);

@@ -9,7 +9,6 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -90,15 +89,6 @@ class Client {
 
 // Polls `done`; fails the test if it is still false after kPatience.
 void waitFor(const std::function<bool()>& done);
-
-// A temporary file, removed on the way out.
-struct TempFile {
-  explicit TempFile(const std::string& bytes);
-  ~TempFile();
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  std::filesystem::path path;
-};
 
 // `size` bytes from a fixed seed.
 std::string randomBytes(std::size_t size);

@@ -13,6 +13,7 @@
 #include "http/process_measures.h"
 #include "http/server.h"
 #include "http/server_harness.h"
+#include "testing/temp_file.h"
 
 namespace vlet::http {
 namespace {
@@ -21,7 +22,7 @@ using namespace std::chrono_literals;
 
 // Routes with a large answer, from memory and from a file; each counts the requests it saw.
 struct LargeAnswers {
-  explicit LargeAnswers(std::size_t size) : bytes(randomBytes(size)), file(bytes) {
+  explicit LargeAnswers(std::size_t size) : bytes(randomBytes(size)), file("answer", bytes) {
     routes.add(
         "/memory",
         [this](Response& response, const Request&) {
@@ -31,8 +32,8 @@ struct LargeAnswers {
         Work::kQuick);
     routes.add(
         "/file",
-        [this, send = fileHandler(file.path.string(), 0)](Response& response,
-                                                          const Request& request) {
+        [this, send = fileHandler(file.path().string(), 0)](Response& response,
+                                                            const Request& request) {
           send(response, request);
           ++asked;
         },
@@ -40,7 +41,7 @@ struct LargeAnswers {
   }
 
   const std::string bytes;
-  TempFile file;
+  testkit::TempFile file;
   RouteTable routes;
   std::atomic<int> asked = 0;
 };
@@ -60,7 +61,7 @@ TEST(ServerLimits, AClientThatTakesNoneOfItsAnswerIsDropped) {
     client.send(std::string("GET ") + target + " HTTP/1.1\r\n\r\n");
     waitFor([&] { return answers.asked == 1; });  // its connection is open and answering
     waitFor([&] { return server.server().counters().openConnections == 0; });
-    EXPECT_FALSE(testing_support::isFileOpen(answers.file.path));
+    EXPECT_FALSE(testing_support::isFileOpen(answers.file.path()));
     EXPECT_FALSE(client.read().complete);
   }
 }

@@ -9,14 +9,13 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <future>
 #include <random>
 #include <thread>
 
 #include "http/process_measures.h"
 #include "http/server_harness.h"
+#include "testing/temp_file.h"
 
 namespace vlet::http {
 namespace {
@@ -237,10 +236,10 @@ TEST(Server, HonoursConnectionClose) {
 
 TEST(Server, StreamsFilesExactly) {
   const std::string bytes = randomBytes((6 << 20) + 123);
-  TempFile file(bytes);
+  const testkit::TempFile file("answer", bytes);
   RouteTable routes;
-  routes.add("/file", fileHandler(file.path.string(), 0), Work::kBlocking);
-  routes.add("/shrunk", fileHandler(file.path.string(), 4096), Work::kBlocking);
+  routes.add("/file", fileHandler(file.path().string(), 0), Work::kBlocking);
+  routes.add("/shrunk", fileHandler(file.path().string(), 4096), Work::kBlocking);
   Running server(routes);
 
   Client client(server.port());
@@ -264,20 +263,18 @@ TEST(Server, StreamsFilesExactly) {
 }
 
 TEST(Server, ClientLeavingMidDownloadCostsOnlyItsConnection) {
-  TempFile file(randomBytes(32 << 20));
+  const testkit::TempFile file("answer", randomBytes(32 << 20));
   RouteTable routes = echoRoutes();
-  routes.add("/file", fileHandler(file.path.string(), 0), Work::kQuick);
+  routes.add("/file", fileHandler(file.path().string(), 0), Work::kQuick);
   Running server(routes);
   {
     Client leaver(server.port());
     leaver.send("GET /file HTTP/1.1\r\n\r\n");
-    std::this_thread::sleep_for(100ms);  // let the download begin and fill the socket
+    // Its first bytes have come: the download has begun, and what follows fills the sockets.
+    ASSERT_GT(leaver.readSome(1), 0u);
     leaver.close();
   }
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (testing_support::isFileOpen(file.path) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(10ms);
-  EXPECT_FALSE(testing_support::isFileOpen(file.path));
+  waitFor([&] { return !testing_support::isFileOpen(file.path()); });
   Client client(server.port());
   EXPECT_EQ(client.exchange("GET /echo HTTP/1.1\r\n\r\n").body, "GET /echo ?");
 }

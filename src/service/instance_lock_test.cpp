@@ -16,8 +16,8 @@
 
 #include "base/file.h"
 #include "discovery/test_tree.h"
-#include "service/testing/owner_only.h"
 #include "service/testing/process_id.h"
+#include "testing/owner_only.h"
 
 namespace vlet {
 namespace {
@@ -55,7 +55,7 @@ TEST(InstanceLock, FileIsTheOwnersAlone) {
     }
     auto lock = takeInstanceLock(name);
     ASSERT_TRUE(lock) << lock.error().text;
-    EXPECT_TRUE(testing_support::isOwnerOnly(name));
+    EXPECT_TRUE(testkit::isOwnerOnly(name));
   }
 }
 

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "base/testing/access_windows.h"
 #include "signature/sign_key.h"
+#include "testing/owner_only.h"
 #include "testing/temp_dir.h"
 
 namespace vlet {
@@ -29,7 +29,7 @@ TEST(SignKey, CreatesFileWithOwnerOnlyAccess) {
   const std::filesystem::path& dir = temp.path();
   auto path = (dir / "vlet.key").string();
   ASSERT_TRUE(loadSignKey(std::nullopt, path));
-  EXPECT_TRUE(testing_support::onlyTheUserHasAccess(path));
+  EXPECT_TRUE(testkit::isOwnerOnly(path));
 }
 
 }  // namespace

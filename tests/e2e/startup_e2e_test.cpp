@@ -16,9 +16,9 @@
 #include "port_holder.h"
 #include "release/release.h"
 #include "service/routes.h"
-#include "service/testing/owner_only.h"
 #include "service_process.h"
 #include "startup_obstacles.h"
+#include "testing/owner_only.h"
 
 namespace vlet::e2e {
 namespace {
@@ -44,7 +44,7 @@ TEST(StartupE2E, StaleLockIsReplacedWithOurPid) {
   ServiceProcess service(dir.path(), standardEnvironment(dir.path()));
   ASSERT_TRUE(service.waitUntilListening(kPorts[0])) << service.standardError();
   EXPECT_EQ(fileText(dir.path() / "vlet.lock"), std::to_string(service.pid()));
-  EXPECT_TRUE(testing_support::isOwnerOnly((dir.path() / "vlet.lock").string()));
+  EXPECT_TRUE(testkit::isOwnerOnly((dir.path() / "vlet.lock").string()));
   EXPECT_TRUE(versionAnswers(kPorts[0]));
 }
 
@@ -231,7 +231,7 @@ TEST(StartupE2E, KeyFileIsCreatedPrivatelyAndUsed) {
   ASSERT_TRUE(service.waitUntilListening(kPorts[0])) << service.standardError();
   auto keyText = fileText(dir.path() / "vlet.key");
   ASSERT_EQ(keyText.size(), 33u);
-  EXPECT_TRUE(testing_support::isOwnerOnly((dir.path() / "vlet.key").string()));
+  EXPECT_TRUE(testkit::isOwnerOnly((dir.path() / "vlet.key").string()));
   // A client holding the generated key is accepted; the test key no longer fits.
   auto reply = request(kPorts[0], "GET", "/font/version?" + signedQuery("/font/version"));
   ASSERT_TRUE(reply);

@@ -1,8 +1,5 @@
-// For tests on Windows: whether a file's access list lets the user running the test in, and
-// nobody else. The Windows form of checking for permission 0600.
-#pragma once
-
-#include <gtest/gtest.h>
+// isOwnerOnly on Windows: the file's access list, read entry by entry. The Windows form of
+// checking for permission 0600.
 #include <windows.h>
 // After windows.h, which they need.
 #include <aclapi.h>
@@ -13,12 +10,11 @@
 #include <vector>
 
 #include "base/utf16_windows.h"
+#include "testing/owner_only.h"
 
-namespace vlet::testing_support {
+namespace vlet::testkit {
 
-// SYSTEM aside, which may pass every access list anyway, and which Wine lists in every access
-// list it describes from Unix permissions.
-inline ::testing::AssertionResult onlyTheUserHasAccess(const std::string& path) {
+::testing::AssertionResult isOwnerOnly(const std::string& path) {
   struct LocalFreer {
     void operator()(void* memory) const { ::LocalFree(memory); }
   };
@@ -69,4 +65,4 @@ inline ::testing::AssertionResult onlyTheUserHasAccess(const std::string& path) 
   return ::testing::AssertionSuccess();
 }
 
-}  // namespace vlet::testing_support
+}  // namespace vlet::testkit
