@@ -28,8 +28,7 @@ Result<std::string> FontCatalog::listJson() const {
   auto files = discovery::listFontFiles();
   if (!files) return propagate(files);
   records::FontFamilyTable table;
-  if (auto read = readFontFiles(library_, readers_, *files, table); !read)
-    return propagate(read);
+  if (auto read = readFontFiles(library_, readers_, *files, table); !read) return propagate(read);
   return encodeFontList(resolveStyles(table));
 }
 
@@ -52,7 +51,27 @@ Result<FaceLocation> FontCatalog::findFace(const std::string& postScript) const 
     return fail("font file '" + fileNameOf(inUse.front()) + "' is in use by another program");
   if (record == nullptr)
     return fail("cannot find face '" + postScript + "' in user or system directories");
-  return FaceLocation{record->Path, record->FileName, record->FaceIndex};
+  return FaceLocation{record->Path, record->FileName, record->FaceIndex, record->FamilyName};
+}
+
+// The one file is read as a list of one, so that it is read, left out and starved of
+// resources exactly as the list's files are.
+Result<FaceLocation> FontCatalog::findFace(const std::string& postScript,
+                                           std::string_view path) const {
+  if (path.empty()) return findFace(postScript);
+  auto file = discovery::findListedFontFile(path);
+  if (!file) return propagate(file);
+  const std::vector<std::string> files{*file};
+  records::FontFamilyTable table;
+  std::vector<std::string> inUse;
+  if (auto read = readFontFiles(library_, readers_, files, table, &inUse); !read)
+    return propagate(read);
+  const records::FontRecord* record = findFaceRecord(table, postScript, files);
+  if (record == nullptr && !inUse.empty())
+    return fail("font file '" + fileNameOf(inUse.front()) + "' is in use by another program");
+  if (record == nullptr)
+    return fail("cannot find face '" + postScript + "' in user or system directories");
+  return FaceLocation{record->Path, record->FileName, record->FaceIndex, record->FamilyName};
 }
 
 }  // namespace vlet::catalog
