@@ -32,8 +32,6 @@ void FaceTableFile::readDirectory(std::uint32_t faceIndex) {
         sfnt::kCollectionOffsetSize);
     if (!offset) return;
     directory = *sfnt::readU32(*offset, 0);
-  } else if (faceIndex != 0) {
-    return;
   }
   auto head = directory == 0 ? start : readExactly(directory, sfnt::kOffsetTableSize);
   if (!head) return;

@@ -12,15 +12,17 @@
 
 #include "base/error.h"
 #include "base/file.h"
+#include "face_details/face_details.h"
 #include "sfnt/layout.h"
 
 namespace vlet::catalog {
 
-class FaceTableFile {
+class FaceTableFile final : public details::TableSource {
  public:
   // Opens the file at path and reads the table records of face faceIndex: the collection's
-  // member of that index, or the font itself when the file is no collection (index 0). A file
-  // with no such face, or whose directory lies outside it, opens with no tables. Fails as
+  // member of that index, or the font itself when the file is no collection (faceIndex is then
+  // not looked at). A file with no such face, or whose directory lies outside it, opens with
+  // no tables. Fails as
   // File::openReadOnly does, or with "stat <path>: <cause>" when its size cannot be read.
   [[nodiscard]] static Result<FaceTableFile> open(const std::string& path, std::uint32_t faceIndex);
 
@@ -29,9 +31,9 @@ class FaceTableFile {
   // give all of its bytes any more (it shrank, or reading failed). The span stays valid until
   // the next call to table() or the end of this object. Of a tag listed twice the first
   // record counts.
-  std::optional<std::span<const std::uint8_t>> table(std::uint32_t tag);
+  std::optional<std::span<const std::uint8_t>> table(std::uint32_t tag) override;
   // Whether table(tag) would find a record inside the file, without reading the table.
-  bool has(std::uint32_t tag);
+  bool has(std::uint32_t tag) override;
 
  private:
   FaceTableFile(File file, std::uint64_t size) : file_(std::move(file)), size_(size) {}

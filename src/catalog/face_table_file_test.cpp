@@ -107,7 +107,7 @@ TEST(FaceTableFile, TablesOutsideTheFileAreAbsent) {
       {"a directory cut in its records", sans.substr(0, 12 + 16), 0, sansTables.back().first,
        false},
       {"a face past the collection's count", trio, 3, sfntTag("head"), false},
-      {"a face index in a single font", sans, 1, sfntTag("head"), false},
+      {"a single font, whatever the index", sans, 1, sfntTag("head"), true},
       {"not a font", "just some text, longer than an offset table", 0, sfntTag("head"), false},
       {"empty", "", 0, sfntTag("head"), false},
   };
