@@ -77,6 +77,24 @@ TEST(FaceTableFile, GivesEachTableOfTheRightFaceAsTheWholeFileHoldsIt) {
   }
 }
 
+// The details read through the file are those read from the whole file in memory, for every
+// committed test font, the damaged ones too, and for faces past a collection's last.
+TEST(FaceTableFile, DetailsAreThoseOfTheWholeFileInMemory) {
+  for (const auto& entry : fs::directory_iterator(VLET_TEST_FONTS)) {
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".ttf" && extension != ".otf" && extension != ".ttc") continue;
+    const std::string whole = contentsOf(entry.path());
+    for (std::uint32_t index : {0u, 1u, 2u, 3u}) {
+      SCOPED_TRACE(entry.path().filename().string() + " " + std::to_string(index));
+      auto tables = FaceTableFile::open(entry.path().string(), index);
+      ASSERT_TRUE(tables) << tables.error().text;
+      details::BytesTableSource inMemory(sfnt::bytesOf(whole), index);
+      const details::FaceIdentity face{"PS", "Family", "path", index};
+      EXPECT_EQ(details::detailsJson(face, *tables), details::detailsJson(face, inMemory));
+    }
+  }
+}
+
 // What a damaged file leaves: the tables that lie inside it, or none; never a read outside it.
 TEST(FaceTableFile, TablesOutsideTheFileAreAbsent) {
   testkit::TempDir dir("face-tables");

@@ -1,10 +1,13 @@
 #include "catalog/font_catalog.h"
 
+#include <new>
 #include <vector>
 
+#include "catalog/face_table_file.h"
 #include "catalog/font_list.h"
 #include "discovery/font_files.h"
 #include "discovery/font_lookup.h"
+#include "face_details/face_details.h"
 #include "font_records/vletfont_library.h"
 
 namespace vlet::catalog {
@@ -72,6 +75,21 @@ Result<FaceLocation> FontCatalog::findFace(const std::string& postScript,
   if (record == nullptr)
     return fail("cannot find face '" + postScript + "' in user or system directories");
   return FaceLocation{record->Path, record->FileName, record->FaceIndex, record->FamilyName};
+}
+
+Result<std::string> FontCatalog::detailsJson(const std::string& postScript,
+                                             std::string_view path) const {
+  auto face = findFace(postScript, path);
+  if (!face) return propagate(face);
+  auto tables = FaceTableFile::open(face->path, face->index);
+  if (!tables) return propagate(tables);
+  try {
+    return details::detailsJson({postScript, face->familyName, face->path, face->index}, *tables);
+  } catch (const std::bad_alloc&) {
+    return fail(
+        "describe face " + std::to_string(face->index) + " of " + face->path + ": out of memory",
+        ErrorKind::kOutOfResources);
+  }
 }
 
 }  // namespace vlet::catalog

@@ -63,6 +63,12 @@ class FontCatalog {
   [[nodiscard]] Result<FaceLocation> findFace(const std::string& postScript,
                                               std::string_view path) const;
 
+  // The /font/details answer for the face findFace(postScript, path) finds: the face's tables
+  // are read from its file as the details ask for them (see FaceTableFile), never the whole
+  // file. Fails as findFace does, or as opening the file does.
+  [[nodiscard]] Result<std::string> detailsJson(const std::string& postScript,
+                                                std::string_view path) const;
+
  private:
   const records::FontLibrary& library_;
   http::BlockingExecutor& readers_;
