@@ -94,12 +94,20 @@ TEST(DetailsJson, FixtureFonts) {
   }
 }
 
-// The fvar claims 200 instances where 3 fit: the 3 are read, and nothing else changes.
+// The fvar claims 200 instances where 3 fit: the 3 are read, and nothing else changes but the
+// names, which say "Damaged".
 TEST(DetailsJson, DamagedFvarGivesTheInstancesThatFit) {
-  std::string json = detailsOf("variable-damaged-fvar.ttf");
   std::string expected(kVariableTwoAxes);
-  expected.replace(expected.find("variable-two-axes.ttf"), 21, "variable-damaged-fvar.ttf");
-  EXPECT_EQ(json, expected);
+  auto replaceAll = [&expected](std::string_view from, std::string_view to) {
+    for (auto at = expected.find(from); at != std::string::npos;
+         at = expected.find(from, at + to.size())) {
+      expected.replace(at, from.size(), to);
+    }
+  };
+  replaceAll("variable-two-axes.ttf", "variable-damaged-fvar.ttf");
+  replaceAll("Fixture Flex", "Fixture Flex Damaged");
+  replaceAll("FixtureFlex", "FixtureFlexDamaged");
+  EXPECT_EQ(detailsOf("variable-damaged-fvar.ttf"), expected);
 }
 
 // A source without any table: every member present, empty as the header says.

@@ -182,7 +182,7 @@ def raw_table(tag, data):
     return table
 
 
-def variable_font(cff2=False):
+def variable_font(cff2=False, family="Fixture Flex", ps_family="FixtureFlex"):
     """Two axes, the second hidden; three instances, the second without a PostScript name."""
     builder = FontBuilder(unitsPerEm=2048, isTTF=not cff2)
     builder.font.recalcTimestamp = False
@@ -206,8 +206,6 @@ def variable_font(cff2=False):
         builder.setupGlyf(glyphs)
     builder.setupHorizontalMetrics({name: (600, 100) for name in (".notdef", "A", "B")})
     builder.setupHorizontalHeader(ascent=800, descent=-200)
-    family = "Fixture Flex CFF2" if cff2 else "Fixture Flex"
-    ps_family = "FixtureFlexCFF2" if cff2 else "FixtureFlex"
     builder.setupNameTable({
         "familyName": family, "styleName": "Regular", "psName": f"{ps_family}-Regular",
         "fullName": f"{family} Regular", "version": "Version 1.250",
@@ -366,8 +364,10 @@ def fonts():
         "clash-three.ttf": to_bytes(simple("Fixture Clash", "FixtureClash-Three", weight=700,
                                            selection=BOLD, mac_style=MAC_BOLD)),
         "variable-two-axes.ttf": to_bytes(variable_font()),
-        "variable-cff2.otf": to_bytes(variable_font(cff2=True)),
-        "variable-damaged-fvar.ttf": to_bytes(damaged_fvar(variable_font())),
+        "variable-cff2.otf": to_bytes(variable_font(cff2=True, family="Fixture Flex CFF2",
+                                                    ps_family="FixtureFlexCFF2")),
+        "variable-damaged-fvar.ttf": to_bytes(damaged_fvar(variable_font(
+            family="Fixture Flex Damaged", ps_family="FixtureFlexDamaged"))),
         "localized-names.ttf": to_bytes(localized_names()),
         "colour-stubs.ttf": to_bytes(colour_stubs()),
         "cmap-overlap.ttf": to_bytes(overlapping_cmap()),
