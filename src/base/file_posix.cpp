@@ -71,6 +71,19 @@ Result<std::size_t> File::read(std::span<std::byte> buffer) {
   return static_cast<std::size_t>(n);
 }
 
+Result<std::size_t> File::readAt(std::uint64_t offset, std::span<std::byte> buffer) const {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    const ssize_t n = ::pread(static_cast<int>(native_), buffer.data() + done, buffer.size() - done,
+                              static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failSystem("read", errno);
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
 Result<void> File::writeAll(std::span<const std::byte> data) {
   while (!data.empty()) {
     ssize_t n = ::write(static_cast<int>(native_), data.data(), data.size());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <span>
@@ -35,6 +36,39 @@ TEST(ReadWholeFile, ReadsExactlyTheBytesOnDisk) {
   auto directory = readWholeFile(dir.string());
   ASSERT_FALSE(directory);
   EXPECT_EQ(directory.error().text, "open " + dir.string() + ": not a regular file");
+}
+
+// A positioned read gives the bytes at its offset, whatever was read before, fewer only where
+// the file ends.
+TEST(ReadAt, ReadsAtItsOffsetUpToTheEnd) {
+  auto dir = fs::temp_directory_path() / ("vlet-read-at-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string text(70000, '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 31 + 7);
+  auto path = (dir / "bytes").string();
+  std::ofstream(path, std::ios::binary) << text;
+  auto file = File::openReadOnly(path);
+  ASSERT_TRUE(file) << file.error().text;
+
+  struct Case {
+    std::uint64_t offset;
+    std::size_t wanted;
+    std::size_t expected;
+  };
+  const Case cases[] = {{0, 12, 12},   {65536, 4000, 4000}, {69990, 100, 10},
+                        {70000, 5, 0}, {1u << 31, 5, 0},    {0, 70000, 70000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    std::vector<std::byte> buffer(c.wanted);
+    auto got = file->readAt(c.offset, buffer);
+    ASSERT_TRUE(got) << got.error().text;
+    ASSERT_EQ(*got, c.expected);
+    EXPECT_EQ(
+        0, std::memcmp(buffer.data(), text.data() + std::min<std::uint64_t>(c.offset, text.size()),
+                       c.expected));
+  }
+  file->close();
+  fs::remove_all(dir);
 }
 
 TEST(ReadWholeFile, StopsAtItsLimit) {

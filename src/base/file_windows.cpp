@@ -98,6 +98,27 @@ Result<std::size_t> File::read(std::span<std::byte> buffer) {
   return static_cast<std::size_t>(got);
 }
 
+Result<std::size_t> File::readAt(std::uint64_t offset, std::span<std::byte> buffer) const {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    // With an OVERLAPPED, ReadFile on a handle opened for plain reads reads at the offset it
+    // names and returns once it has.
+    const std::uint64_t at = offset + done;
+    OVERLAPPED position{};
+    position.Offset = static_cast<DWORD>(at);
+    position.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD got = 0;
+    const auto wanted = static_cast<DWORD>(std::min(buffer.size() - done, kMaxTransfer));
+    if (!::ReadFile(handleOf(native_), buffer.data() + done, wanted, &got, &position)) {
+      if (::GetLastError() == ERROR_HANDLE_EOF) break;
+      return failSystem("read", lastError());
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
 Result<void> File::writeAll(std::span<const std::byte> data) {
   while (!data.empty()) {
     DWORD written = 0;

@@ -13,17 +13,18 @@
 
 namespace vlet::catalog {
 
-// Where an installed face lives: its file, the file's own name, and the face's index in it.
+// Where an installed face lives: its file, the file's own name, and the face's index in it,
+// with its family name as the list gives it.
 struct FaceLocation {
   std::string path;
   std::string fileName;
   std::uint32_t index = 0;
+  std::string familyName;
 };
 
 // Every answer is read afresh from both font directories: nothing is cached, so a font
 // installed a moment ago is in the next one. The catalog keeps no state of its own between
-// calls and may be used from any number of threads at once. The next lookup it is to gain, a
-// face inside a named file, is findFontFile's file read alone and its face picked by index.
+// calls and may be used from any number of threads at once.
 class FontCatalog {
  public:
   // Reads through our own font library; files are read as jobs of readers, which the
@@ -50,6 +51,23 @@ class FontCatalog {
   // file open without sharing it, with "font file '<file name>' is in use by another program"
   // naming the first such file in list order.
   [[nodiscard]] Result<FaceLocation> findFace(const std::string& postScript) const;
+
+  // The face under postScript inside the font file at path alone, a record's Path from the
+  // list: only that file is read, through the font library as the list reads it, so the names
+  // are the list's. path must name a file the list would list by the rule findFontFile applies
+  // to a full path, else this fails with "cannot find font '<base name>' in user or system
+  // directories" and reads nothing. Should faces of different families in the file carry that
+  // name, the lowest face index wins. Fails as findFace does when the file has no such face
+  // (also when it cannot be read or holds no font), or is held open by another program.
+  // An empty path finds the face by the list's rules, as findFace does.
+  [[nodiscard]] Result<FaceLocation> findFace(const std::string& postScript,
+                                              std::string_view path) const;
+
+  // The /font/details answer for the face findFace(postScript, path) finds: the face's tables
+  // are read from its file as the details ask for them (see FaceTableFile), never the whole
+  // file. Fails as findFace does, or as opening the file does.
+  [[nodiscard]] Result<std::string> detailsJson(const std::string& postScript,
+                                                std::string_view path) const;
 
  private:
   const records::FontLibrary& library_;

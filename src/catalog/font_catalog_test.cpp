@@ -63,5 +63,55 @@ TEST(FontCatalog, AnswersByTheListsRulesAndGivesBackAllItObtained) {
   EXPECT_EQ(fake.faults(), std::vector<std::string>{});
 }
 
+// A face inside a named file: that file alone is read, even where the list would show the face
+// from another file, and a path the list would not list is refused before anything is read.
+TEST(FontCatalog, FindsAFaceInsideANamedFileReadingThatFileAlone) {
+  FontTree fonts;
+  copyTestFont(fonts, "S:a.ttf");
+  copyTestFont(fonts, "U:Sub/b.ttf");
+  copyTestFont(fonts, "T:elsewhere/c.ttf");
+  struct Case {
+    std::string what;
+    std::string path;
+    std::string postScript;
+    std::string expected;  // the entry found, or "!" and the error text
+    std::size_t filesRead;
+  };
+  const Case cases[] = {
+      {"the system's face, which the list shows from the user's file", "S:a.ttf", "Face-Bold",
+       "S:a.ttf", 1},
+      {"the user's file", "U:Sub/b.ttf", "Face-Bold", "U:Sub/b.ttf", 1},
+      {"no such face in the file", "S:a.ttf", "Face-Regular",
+       "!cannot find face 'Face-Regular' in user or system directories", 1},
+      {"PostScript names compared as exact bytes", "S:a.ttf", "face-bold",
+       "!cannot find face 'face-bold' in user or system directories", 1},
+      {"a file outside the font directories", "T:elsewhere/c.ttf", "Face-Bold",
+       "!cannot find font 'c.ttf' in user or system directories", 0},
+      {"a bare file name", "a.ttf", "Face-Bold",
+       "!cannot find font 'a.ttf' in user or system directories", 0},
+      {"a directory", "U:Sub", "Face-Bold", "!cannot find font 'Sub' in user or system directories",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFontLibrary fake = oneFaceLibrary();
+    http::BlockingExecutor inline_(0, 1);
+    const FontCatalog catalog(fake.library(), inline_);
+    const std::string path = c.path.find(':') == 1 ? fonts.resolve(c.path) : c.path;
+    auto face = catalog.findFace(c.postScript, path);
+    EXPECT_EQ(fake.openedSizes().size(), c.filesRead);
+    EXPECT_EQ(fake.faults(), std::vector<std::string>{});
+    if (c.expected.starts_with("!")) {
+      ASSERT_FALSE(face) << face->path;
+      EXPECT_EQ(face.error().text, c.expected.substr(1));
+      continue;
+    }
+    ASSERT_TRUE(face) << face.error().text;
+    EXPECT_EQ(face->path, fonts.resolve(c.expected));
+    EXPECT_EQ(face->familyName, "Family");
+    EXPECT_EQ(face->index, 0u);
+  }
+}
+
 }  // namespace
 }  // namespace vlet::catalog

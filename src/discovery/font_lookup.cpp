@@ -88,6 +88,10 @@ class Search {
   std::int64_t bestScore_ = 0;
 };
 
+std::unexpected<Error> notFound(std::string_view base) {
+  return fail("cannot find font '" + std::string(base) + "' in user or system directories");
+}
+
 Result<std::string> find(std::string_view name) {
   Search search(name);
   for (const std::string& directory : getFontDirectories()) {
@@ -96,7 +100,7 @@ Result<std::string> find(std::string_view name) {
     if (search.exact()) return *search.exact();
   }
   if (search.bestPartial()) return *search.bestPartial();
-  return fail("cannot find font '" + std::string(name) + "' in user or system directories");
+  return notFound(name);
 }
 
 }  // namespace
@@ -104,6 +108,15 @@ Result<std::string> find(std::string_view name) {
 Result<std::string> findFontFile(std::string_view name) {
   if (auto listed = listedFullPath(name)) return *listed;
   return find(baseName(name));
+}
+
+}  // namespace vlet::discovery
+
+namespace vlet::discovery {
+
+Result<std::string> findListedFontFile(std::string_view path) {
+  if (auto listed = listedFullPath(path)) return *listed;
+  return notFound(baseName(path));
 }
 
 }  // namespace vlet::discovery

@@ -17,4 +17,9 @@ namespace vlet::discovery {
 // when the process ran out of descriptors or memory (see listFontFiles).
 [[nodiscard]] Result<std::string> findFontFile(std::string_view name);
 
+// The first of findFontFile's rules alone: a full path that names a font file the listing could
+// list gives that path, absolute and cleaned; anything else fails with findFontFile's text,
+// "cannot find font '<base name>' in user or system directories". Walks no directory.
+[[nodiscard]] Result<std::string> findListedFontFile(std::string_view path);
+
 }  // namespace vlet::discovery

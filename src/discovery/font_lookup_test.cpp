@@ -94,5 +94,60 @@ TEST(FindFont, FindFontFile) {
   }
 }
 
+// The full-path rule alone: where findFontFile would fall back on a search by base name, the
+// answer is its "cannot find" text, even when a file of that name is installed.
+TEST(FindFont, FindListedFontFile) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> entries;
+    std::string request;
+    // "=" and the exact path, or "!" and the error text.
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"listed full path, cleaned",
+       {"S:Sub/Arial.TTF"},
+       "{S}/./Sub//Arial.TTF",
+       "={S}/Sub/Arial.TTF"},
+      {"bare file name of an installed font",
+       {"S:arial.ttf"},
+       "arial.ttf",
+       "!cannot find font 'arial.ttf' in user or system directories"},
+      {"full path outside, the same name installed",
+       {"S:arial.ttf", "T:elsewhere/arial.ttf"},
+       "{T}/elsewhere/arial.ttf",
+       "!cannot find font 'arial.ttf' in user or system directories"},
+      {"full path climbing out",
+       {"S:a.ttf", "T:etc/x.ttf"},
+       "{S}/../../etc/x.ttf",
+       "!cannot find font 'x.ttf' in user or system directories"},
+      {"directory inside",
+       {"S:d.ttf/x.ttf"},
+       "{S}/d.ttf",
+       "!cannot find font 'd.ttf' in user or system directories"},
+      {"non-font file inside",
+       {"S:desktop.ini"},
+       "{S}/desktop.ini",
+       "!cannot find font 'desktop.ini' in user or system directories"},
+      {"missing file inside",
+       {"S:a.ttf"},
+       "{S}/b.ttf",
+       "!cannot find font 'b.ttf' in user or system directories"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    f.add(c.entries);
+    auto found = findListedFontFile(f.expand(c.request));
+    if (c.expected.starts_with("!")) {
+      ASSERT_FALSE(found) << *found;
+      EXPECT_EQ(found.error().text, c.expected.substr(1));
+      continue;
+    }
+    ASSERT_TRUE(found) << found.error().text;
+    EXPECT_EQ(*found, testing_support::hostSeparators(f.expand(c.expected.substr(1))));
+  }
+}
+
 }  // namespace
 }  // namespace vlet::discovery

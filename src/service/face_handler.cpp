@@ -76,10 +76,11 @@ void sendMember(http::Response& response, File file, const FaceLocation& face,
 
 void getFontFace(const catalog::FontCatalog& fonts, http::Response& response,
                  const http::Request& request) {
-  std::string postScript = http::Query::parse(request.rawQuery).get("ps");
+  const http::Query query = http::Query::parse(request.rawQuery);
+  std::string postScript = query.get("ps");
   if (postScript.empty()) return writeError(response, "face name can not be empty");
 
-  auto face = fonts.findFace(postScript);
+  auto face = fonts.findFace(postScript, query.get("fn"));
   if (!face) return writeError(response, face.error().text);
 
   auto file = File::openReadOnly(face->path);

@@ -1,5 +1,6 @@
 #include "service/routes.h"
 
+#include "service/details_handler.h"
 #include "service/face_handler.h"
 #include "service/file_handler.h"
 #include "service/hello_handler.h"
@@ -28,14 +29,17 @@ http::RouteTable makeRoutes(const SignContext& signing, const catalog::FontCatal
     };
   };
   http::RouteTable routes;
-  // The list, file and face endpoints walk directories and read files: they run off the I/O
-  // threads so that they never hold up other connections.
+  // The list, file, face and details endpoints walk directories and read files: they run off the
+  // I/O threads so that they never hold up other connections.
   routes.add("/font/list", bind(over(listFontInfo)), Work::kBlocking,
              {"", "the installed fonts with their names and styles"});
   routes.add("/font/file", bind(over(getFontFile)), Work::kBlocking,
              {"fn=NAME", "the bytes of one installed font file"});
   routes.add("/font/face", bind(over(getFontFace)), Work::kBlocking,
-             {"ps=POSTSCRIPT", "one installed face as a font file of its own"});
+             {"ps=POSTSCRIPT[&fn=PATH]", "one installed face as a font file of its own"});
+  routes.add(
+      "/font/details", bind(over(getFontDetails)), Work::kBlocking,
+      {"ps=POSTSCRIPT[&fn=PATH]", "one installed face's names, axes, features and coverage"});
   routes.add("/font/version", bind(getVersion), Work::kQuick, {"", "the service's version"});
   routes.add(
       "/font/hello", bind([&signing](http::Response& response, const http::Request& request) {

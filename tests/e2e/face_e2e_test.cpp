@@ -128,6 +128,71 @@ TEST_F(FaceE2E, ListedFaceOfADamagedCollectionIsCut) {
   EXPECT_EQ(reply->header("Content-Length"), std::to_string(reply->body.size()));
 }
 
+// With fn the face comes from that file alone, even where the list shows it from another;
+// the answer is what the same face found by the list's rules would be.
+TEST_F(FaceE2E, FaceInsideANamedFileComesFromThatFile) {
+  const fs::path userCopy = installFont(user(), "trio-broken-third.ttc", "broken/trio.ttc");
+  installFont(user(), "sans-regular.ttf", "mine/sans-regular.ttf");
+  std::ofstream(user() / "mine/sans-regular.ttf", std::ios::binary | std::ios::app) << "user's";
+  struct Case {
+    std::string postScript;
+    fs::path file;
+    std::uint32_t index;  // in a collection
+  };
+  const Case cases[] = {{"FixtureTrio-Light", system() / "trio.ttc", 0},
+                        {"FixtureTrio-Light", userCopy, 0},
+                        {"FixtureTrio-Bold", system() / "trio.ttc", 2},
+                        {"FixtureSans-Regular", system() / "sans-regular.ttf", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.postScript + " in " + c.file.string());
+    auto reply = request(kPort, "GET", faceTarget(c.postScript) + "&fn=" + pathValue(c.file));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200u) << reply->body;
+    const std::string bytes = fileBytes(c.file);
+    if (c.file.extension() != ".ttc") {
+      expectDownload(*reply, bytes, "font/ttf", c.file.filename().string());
+      continue;
+    }
+    auto member = fontset::extractCollectionMember(sfnt::bytesOf(bytes), c.index);
+    ASSERT_TRUE(member) << member.error().text;
+    EXPECT_TRUE(reply->body == member->bytes) << reply->body.size() << " bytes";
+  }
+}
+
+TEST_F(FaceE2E, FaceInsideANamedFileFailsInTheErrorForm) {
+  fs::create_directories(system() / "folder.ttf");
+  installFont(system(), "not-a-font.ttf");
+  std::ofstream(system() / "notes.txt") << "not a font";
+  const fs::path outside = installFont(dir_.path() / "elsewhere", "sans-bold.ttf");
+  struct Case {
+    std::string query, body;
+  };
+  const Case cases[] = {
+      {"&ps=FixtureSans-Regular&fn=" + pathValue(system() / "trio.ttc"),
+       "cannot find face 'FixtureSans-Regular' in user or system directories\n"},
+      {"&ps=FixtureSans-Bold&fn=" + pathValue(outside),
+       "cannot find font 'sans-bold.ttf' in user or system directories\n"},
+      {"&ps=FixtureSans-Regular&fn=sans-regular.ttf",
+       "cannot find font 'sans-regular.ttf' in user or system directories\n"},
+      {"&ps=FixtureSans-Regular&fn=" + pathValue(system() / "folder.ttf"),
+       "cannot find font 'folder.ttf' in user or system directories\n"},
+      {"&ps=FixtureSans-Regular&fn=" + pathValue(system() / "notes.txt"),
+       "cannot find font 'notes.txt' in user or system directories\n"},
+      {"&ps=FixtureSans-Regular&fn=" + pathValue(system() / "not-a-font.ttf"),
+       "cannot find face 'FixtureSans-Regular' in user or system directories\n"},
+      {"&fn=" + pathValue(system() / "trio.ttc"), "face name can not be empty\n"},
+      {"&ps=&fn=" + pathValue(outside), "face name can not be empty\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    auto reply = request(kPort, "GET", "/font/face?" + signedQuery("/font/face") + c.query);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 500u);
+    EXPECT_EQ(reply->body, c.body);
+    EXPECT_EQ(reply->header("Content-Type"), "text/plain; charset=utf-8");
+  }
+}
+
 TEST_F(FaceE2E, HeadAnnouncesTheMemberWithoutSendingIt) {
   auto whole = request(kPort, "GET", faceTarget("FixtureTrio-Regular"));
   auto head = request(kPort, "HEAD", faceTarget("FixtureTrio-Regular"));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -30,6 +31,27 @@ inline std::filesystem::path installFont(const std::filesystem::path& dir,
   std::filesystem::copy_file(std::filesystem::path(VLET_TEST_FONTS) / fixture, target,
                              std::filesystem::copy_options::overwrite_existing);
   return target;
+}
+
+// text as a query's value: every byte but letters, digits and "-._~" percent-encoded.
+inline std::string queryValue(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~') {
+      encoded += static_cast<char>(c);
+      continue;
+    }
+    encoded += '%';
+    encoded += kHex[c >> 4];
+    encoded += kHex[c & 15];
+  }
+  return encoded;
+}
+
+// A font file's full path as the list writes it, with the host's separators, as a query's value.
+inline std::string pathValue(std::filesystem::path path) {
+  return queryValue(path.make_preferred().string());
 }
 
 inline std::string fileBytes(const std::filesystem::path& path) {

@@ -179,7 +179,9 @@ TEST(StartupE2E, HelpNamesEveryRouteAndEveryVariableItReads) {
     SCOPED_TRACE(path);
     EXPECT_NE(help.find("\n  " + path), std::string::npos) << help;
   }
-  EXPECT_NE(help.find("\n  /font/face?ps=POSTSCRIPT "), std::string::npos) << help;
+  for (const char* line :
+       {"\n  /font/face?ps=POSTSCRIPT[&fn=PATH] ", "\n  /font/details?ps=POSTSCRIPT[&fn=PATH] "})
+    EXPECT_NE(help.find(line), std::string::npos) << help;
   for (const auto& variable : discovery::fontDirectoryVariables()) {
     SCOPED_TRACE(variable.name);
     EXPECT_NE(help.find(std::string("\n  ") + variable.name + " "), std::string::npos) << help;

@@ -3,7 +3,10 @@
 the same font directories, and checks that they answer alike: /font/list with the same records
 (each path compared below its font directory, since the two hosts write paths differently)
 and /font/file with the same bytes and headers for every listed face, asked for by file name
-and by full path.
+and by full path; /font/face and /font/details for every listed face asked for inside its file
+(fn, the record's Path), and found by the list's rules for the faces of the undamaged fixtures
+(each such request walks and reads every font file). The details are compared as JSON with
+their Path below its font directory.
 
 Besides the committed fixtures, the font directories hold damaged copies of a few of them,
 made here by bench/damaged_fonts.py: every table in turn cut, past the end, missing or
@@ -48,7 +51,9 @@ SYSTEM_FONTS = ("sans-regular.ttf", "sans-bold.ttf", "serif-italic.otf", "trio.t
                 "mac-roman-only.ttf", "markup-names.ttf", "no-os2.ttf", "no-postscript.ttf",
                 "non-english-only.ttf", "typographic-family.ttf", "weight-class-small.ttf",
                 "weight-zero-macstyle-bold.ttf", "empty-family.ttf", "truncated.ttf",
-                "random-bytes.ttf", "not-a-font.ttf", "empty.ttf", "short-ttf-magic.ttf")
+                "random-bytes.ttf", "not-a-font.ttf", "empty.ttf", "short-ttf-magic.ttf",
+                "variable-two-axes.ttf", "variable-cff2.otf", "localized-names.ttf",
+                "colour-stubs.ttf", "cmap-overlap.ttf", "variable-damaged-fvar.ttf")
 USER_FONTS = ("clash-one.ttf", "clash-two.ttf", "clash-three.ttf")
 NESTED_FONTS = (("Sub Folder", "sans-regular.ttf", "Sans Copy.TTF"),)
 # The fixtures whose damaged copies go into the system directory's folder DAMAGED_FOLDER: a
@@ -171,8 +176,31 @@ def relative_path(path, font_dirs):
     return None, unified
 
 
+def face_answers(port, key, record, font_dirs, with_file):
+    """/font/face and /font/details of the record's face, inside its file when with_file."""
+    query = {"ps": record["PostScript"]}
+    if with_file:
+        query["fn"] = record["Path"]
+    status, headers, content = fetch(signed_url(port, "/font/face", key, query))
+    face = {"status": status, "sha256": hashlib.sha256(content).hexdigest()}
+    face.update({h: headers.get(h) for h in FILE_HEADERS})
+    if status != 200:
+        # An error that names the file ("extract face 0 of PATH: ...") names it the host's way.
+        face = {"status": status, "body": content.decode().replace(record["Path"], "<Path>")}
+    status, headers, content = fetch(signed_url(port, "/font/details", key, query))
+    details = {"status": status, "Content-Type": headers.get("Content-Type")}
+    if status == 200:
+        described = json.loads(content)
+        described["Path"] = relative_path(described["Path"], font_dirs)
+        details["body"] = described
+    else:
+        details["body"] = content.decode()
+    return face, details
+
+
 def ask(command, env, cwd, key, font_dirs):
-    """Everything one host answers: its records by face, and the file answers by request."""
+    """Everything one host answers: its records by face, and the file, face and details
+    answers by request."""
     process = subprocess.Popen(command, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL)
     try:
@@ -195,6 +223,14 @@ def ask(command, env, cwd, key, font_dirs):
                 if answer["Content-Disposition"] == disposition_of(name):
                     answer["Content-Disposition"] = "attachment; filename=<as asked>"
                 files[(how, below)] = answer
+            undamaged = not below.startswith(DAMAGED_FOLDER + "/")
+            for how, with_file in (("in its file", True), ("by the list", False)):
+                if not with_file and not undamaged:
+                    continue
+                face, details = face_answers(port, key, record, font_dirs, with_file)
+                name = (record["FamilyName"], record["PostScript"])
+                files[("face " + how, below) + name] = face
+                files[("details " + how, below) + name] = details
         # A name that matches nothing: the same error text on both hosts.
         status, _, content = fetch(signed_url(port, "/font/file", key, {"fn": "No Such.ttf"}))
         files[("missing", "No Such.ttf")] = {"status": status, "body": content.decode()}
