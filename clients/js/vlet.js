@@ -55,6 +55,34 @@ export function faceDescriptors(record) {
   };
 }
 
+// An axis tag of CSS font-variation-settings: four characters from space to tilde.
+const AXIS_TAG_PATTERN = /^[\x20-\x7e]{4}$/;
+
+// The CSS font-variation-settings text for axis values ({ wght: 650, XOPQ: 0.25 } gives
+// '"wght" 650, "XOPQ" 0.25'; no axes give 'normal'). Throws a TypeError for a tag that is not
+// four printable ASCII characters or a value that is not a finite number.
+export function variationSettings(variations) {
+  const settings = Object.entries(variations ?? {}).map(([tag, value]) => {
+    if (!AXIS_TAG_PATTERN.test(tag)) {
+      throw new TypeError(`an axis tag is four characters from space to tilde, not '${tag}'`);
+    }
+    if (typeof value !== 'number' || !Number.isFinite(value)) {
+      throw new TypeError(`the value of the axis '${tag}' must be a finite number`);
+    }
+    // A tag may hold a quote or a backslash, which CSS escapes with a backslash.
+    return `"${tag.replace(/["\\]/g, '\\$&')}" ${value}`;
+  });
+  return settings.length > 0 ? settings.join(', ') : 'normal';
+}
+
+// The query naming one face: its PostScript name, and for a record its file too.
+function faceQuery(recordOrName) {
+  if (typeof recordOrName === 'string') return { ps: recordOrName };
+  const query = { ps: recordOrName.PostScript };
+  if (recordOrName.Path) query.fn = recordOrName.Path;
+  return query;
+}
+
 // Finds the service and checks the key against it. Resolves to a VletClient; rejects with a
 // TypeError for a key that is not 32 hexadecimal digits, else with a VletError.
 export async function connect({
@@ -202,24 +230,41 @@ export class VletClient {
     );
   }
 
-  // The bytes of one face as a font file of its own, by its PostScript name from the list: a
-  // face inside a collection comes cut out of it, since a browser draws only a collection's
-  // first face.
-  async face(postScriptName) {
+  // The bytes of one face as a font file of its own, by a record of the list or a PostScript
+  // name: a face inside a collection comes cut out of it, since a browser draws only a
+  // collection's first face. A record's Path goes along, so the service reads that file alone.
+  async face(recordOrName) {
+    const query = faceQuery(recordOrName);
     return this.#request(
       '/font/face',
-      { ps: postScriptName },
+      query,
       (response) => response.arrayBuffer(),
-      () => new VletError('not-found', `vlet cannot find the face '${postScriptName}'`),
+      () => new VletError('not-found', `vlet cannot find the face '${query.ps}'`),
+    );
+  }
+
+  // What the service reads from one face's tables (names, axes, named instances, features,
+  // scripts, coverage), by a record of the list or a PostScript name, as the parsed object.
+  async details(recordOrName) {
+    const query = faceQuery(recordOrName);
+    return this.#request(
+      '/font/details',
+      query,
+      (response) => response.json(),
+      () => new VletError('not-found', `vlet cannot find the face '${query.ps}'`),
     );
   }
 
   // Downloads the record's face, makes a FontFace of it under a family name of its own, adds
   // it to document.fonts and resolves once it is loaded. The name for CSS is face.family.
-  async loadFontFace(record) {
-    const bytes = await this.face(record.PostScript);
+  // variations ({ wght: 650 }) become the face's variationSettings descriptor, so the face
+  // draws at those axis values wherever it is used.
+  async loadFontFace(record, { variations } = {}) {
+    const descriptors = faceDescriptors(record);
+    if (variations !== undefined) descriptors.variationSettings = variationSettings(variations);
+    const bytes = await this.face(record);
     this.#faceCount += 1;
-    const face = new FontFace(this.#familyPrefix + this.#faceCount, bytes, faceDescriptors(record));
+    const face = new FontFace(this.#familyPrefix + this.#faceCount, bytes, descriptors);
     try {
       await face.load();
     } catch (cause) {
