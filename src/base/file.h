@@ -45,9 +45,10 @@ class File {
 
   // Reads up to buffer.size() bytes at the current position; 0 means end of file.
   [[nodiscard]] Result<std::size_t> read(std::span<std::byte> buffer);
-  // Reads up to buffer.size() bytes from offset without moving the current position (pread,
-  // or ReadFile at an offset); fewer only at the end of the file, 0 at or past it. Fails with
-  // "read: <cause>".
+  // Reads up to buffer.size() bytes from offset (pread, or ReadFile at an offset); fewer only
+  // at the end of the file, 0 at or past it. Where read() goes on from afterwards differs by
+  // host (Windows moves the position, POSIX does not): a file is read one way or the other.
+  // Fails with "read: <cause>".
   [[nodiscard]] Result<std::size_t> readAt(std::uint64_t offset, std::span<std::byte> buffer) const;
   // Writes all of data, or fails.
   [[nodiscard]] Result<void> writeAll(std::span<const std::byte> data);

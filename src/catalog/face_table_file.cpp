@@ -41,10 +41,15 @@ void FaceTableFile::readDirectory(std::uint32_t faceIndex) {
   // The offset table again with its records, so that the layout's readers see them in place.
   auto table = readExactly(directory, sfnt::tableRecordAt(0, count));
   if (!table) return;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const sfnt::TableRecord record = *sfnt::readTableRecord(*table, 0, i);
-    if (recordOf(record.tag) == nullptr) records_.push_back(record);
-  }
+  records_.reserve(count);
+  for (std::uint64_t i = 0; i < count; ++i)
+    records_.push_back(*sfnt::readTableRecord(*table, 0, i));
+  // Sorted by tag for the lookups, in a sort that keeps the file's order among equal tags, so
+  // that the first record of a tag listed twice is the one kept; a hostile directory of 65,535
+  // records costs no more than sorting them.
+  std::ranges::stable_sort(records_, {}, &sfnt::TableRecord::tag);
+  const auto repeated = std::ranges::unique(records_, {}, &sfnt::TableRecord::tag);
+  records_.erase(repeated.begin(), repeated.end());
 }
 
 std::optional<std::vector<std::uint8_t>> FaceTableFile::readExactly(std::uint64_t offset,
@@ -61,8 +66,8 @@ std::optional<std::vector<std::uint8_t>> FaceTableFile::readExactly(std::uint64_
 }
 
 const sfnt::TableRecord* FaceTableFile::recordOf(std::uint32_t tag) const {
-  auto found = std::ranges::find(records_, tag, &sfnt::TableRecord::tag);
-  return found == records_.end() ? nullptr : &*found;
+  auto found = std::ranges::lower_bound(records_, tag, {}, &sfnt::TableRecord::tag);
+  return found == records_.end() || found->tag != tag ? nullptr : &*found;
 }
 
 bool FaceTableFile::has(std::uint32_t tag) {

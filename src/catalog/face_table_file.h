@@ -44,7 +44,7 @@ class FaceTableFile final : public details::TableSource {
 
   File file_;
   std::uint64_t size_ = 0;
-  std::vector<sfnt::TableRecord> records_;
+  std::vector<sfnt::TableRecord> records_;  // sorted by tag, one per tag
   std::vector<std::uint8_t> table_;
 };
 

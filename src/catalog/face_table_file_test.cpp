@@ -139,6 +139,28 @@ TEST(FaceTableFile, TablesOutsideTheFileAreAbsent) {
   }
 }
 
+// Of a tag listed twice the first record counts, wherever the second stands.
+TEST(FaceTableFile, FirstRecordOfATagListedTwiceCounts) {
+  testkit::TempDir dir("face-tables");
+  std::string sans = contentsOf(testFont("sans-regular.ttf"));
+  const auto tables = tablesInMemory(sans, 0);
+  ASSERT_GE(tables.size(), 3u);
+  // The last record takes the first record's tag.
+  const std::size_t lastTag = sfnt::tableRecordAt(0, tables.size() - 1);
+  sans.replace(lastTag, 4, sans.substr(sfnt::tableRecordAt(0, 0), 4));
+  const fs::path path = dir.write("font.ttf", sans);
+  auto file = FaceTableFile::open(path.string(), 0);
+  ASSERT_TRUE(file) << file.error().text;
+  auto first = file->table(tables.front().first);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(textOf(*first), tables.front().second);
+  EXPECT_FALSE(file->has(tables.back().first));
+  // The records between keep their tables.
+  auto middle = file->table(tables[1].first);
+  ASSERT_TRUE(middle);
+  EXPECT_EQ(textOf(*middle), tables[1].second);
+}
+
 // A file that shrinks after it was opened gives absent tables, not bytes past its new end.
 TEST(FaceTableFile, FileThatShrinksGivesAbsentTables) {
   testkit::TempDir dir("face-tables");

@@ -114,11 +114,12 @@ TEST_F(DetailsE2E, FaceIsDescribedFromItsFile) {
 }
 
 // The fixtures made for the details: each member that its tables hold arrives through the
-// route's reads of the file. The damaged fvar's font has the very names of the sound one, so fn
-// alone reaches the one the list does not show.
+// route's reads of the file. An older copy of the variable font has its very names, so fn alone
+// reaches whichever of the two the list does not show.
 TEST_F(DetailsE2E, VariableColourAndLocalizedFacesAreDescribed) {
   const fs::path flex = installFont(system(), "variable-two-axes.ttf");
-  const fs::path damaged = installFont(system(), "variable-damaged-fvar.ttf", "Old/flex.ttf");
+  const fs::path copy = installFont(system(), "variable-two-axes.ttf", "Old/flex.ttf");
+  const fs::path damaged = installFont(system(), "variable-damaged-fvar.ttf");
   const fs::path cff2 = installFont(system(), "variable-cff2.otf");
   const fs::path local = installFont(user(), "localized-names.ttf");
   const fs::path colour = installFont(user(), "colour-stubs.ttf");
@@ -135,7 +136,11 @@ TEST_F(DetailsE2E, VariableColourAndLocalizedFacesAreDescribed) {
         "\"Axes\":[{\"Tag\":\"wght\",\"Name\":\"Weight\",\"Min\":100,\"Default\":400,"
         "\"Max\":900,\"Hidden\":false},{\"Tag\":\"XOPQ\"",
         "{\"Name\":\"Thin\",\"PostScript\":\"FixtureFlex-Thin\",\"Coordinates\":{\"wght\":100,"}},
-      {"FixtureFlex-Regular", "Fixture Flex", damaged, {"\"Tag\":\"wght\""}},
+      {"FixtureFlex-Regular", "Fixture Flex", copy, {"\"Tag\":\"wght\""}},
+      {"FixtureFlexDamaged-Regular",
+       "Fixture Flex Damaged",
+       damaged,
+       {"{\"Name\":\"Black\",\"PostScript\":\"FixtureFlexDamaged-Black\""}},
       {"FixtureFlexCFF2-Regular", "Fixture Flex CFF2", cff2, {"\"Format\":\"CFF2\""}},
       {"FixtureLocal-Regular",
        "Fixture Local",

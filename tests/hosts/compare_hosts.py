@@ -49,11 +49,8 @@ SYSTEM_FONTS = ("sans-regular.ttf", "sans-bold.ttf", "serif-italic.otf", "trio.t
                 "weight-zero-macstyle-bold.ttf", "empty-family.ttf", "truncated.ttf",
                 "random-bytes.ttf", "not-a-font.ttf", "empty.ttf", "short-ttf-magic.ttf",
                 "variable-two-axes.ttf", "variable-cff2.otf", "localized-names.ttf",
-                "colour-stubs.ttf", "cmap-overlap.ttf")
+                "colour-stubs.ttf", "cmap-overlap.ttf", "variable-damaged-fvar.ttf")
 USER_FONTS = ("clash-one.ttf", "clash-two.ttf", "clash-three.ttf")
-# Fixtures that carry the very names of another, put in the system directory with their names'
-# first word replaced in place (as the damaged copies are), so that the list shows both.
-RENAMED_FONTS = (("variable-damaged-fvar.ttf", b"Damaged"),)
 NESTED_FONTS = (("Sub Folder", "sans-regular.ttf", "Sans Copy.TTF"),)
 # The fixtures whose damaged copies go into the system directory's folder DAMAGED_FOLDER: a
 # TrueType font, a CFF font and a collection (damaged in its first face). Of the cuts at every
@@ -111,14 +108,6 @@ def lay_out_fonts(fonts_dir, root):
         os.makedirs(folder)
         for name in names:
             shutil.copyfile(os.path.join(fonts_dir, name), os.path.join(folder, name))
-    for name, word in RENAMED_FONTS:
-        with open(os.path.join(fonts_dir, name), "rb") as font:
-            data = font.read()
-        assert len(word) == len(NAME_WORD)
-        data = data.replace(NAME_WORD, word).replace(NAME_WORD.decode().encode("utf-16-be"),
-                                                     word.decode().encode("utf-16-be"))
-        with open(os.path.join(system, name), "wb") as out:
-            out.write(data)
     for sub, fixture, name in NESTED_FONTS:
         os.makedirs(os.path.join(user, sub))
         shutil.copyfile(os.path.join(fonts_dir, fixture), os.path.join(user, sub, name))
