@@ -27,6 +27,7 @@ import time
 import urllib.parse
 from pathlib import Path
 
+from fontTools.ttLib import TTFont
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
@@ -405,19 +406,24 @@ def check_collection_member_renders(driver):
 
 
 def check_search(driver):
-    search = driver.find_element(By.ID, "search")
-    cases = [("trio", ["Fixture Trio"]), ("FIXTURE S", ["Fixture Sans", "Fixture Serif",
-                                                          "Fixture Shapes"]),
-             ("", EXPECTED_FAMILIES)]
-    for words, expected in cases:
-        search.clear()
-        search.send_keys(words)
-        # clear() alone sends no input event.
-        driver.execute_script("arguments[0].dispatchEvent(new Event('input'))", search)
+    """The search matches family names, and styles and PostScript names face by face."""
+    cases = [
+        ("trio", ["Fixture Trio"], ["FixtureTrio-Light", "FixtureTrio-Regular",
+                                    "FixtureTrio-Bold"]),
+        ("FIXTURE S", ["Fixture Sans", "Fixture Serif", "Fixture Shapes"], None),
+        ("bold", ["Fixture Sans", "Fixture Trio"], ["FixtureSans-Bold", "FixtureTrio-Bold"]),
+        ("sans-b", ["Fixture Sans"], ["FixtureSans-Bold"]),
+        ("", EXPECTED_FAMILIES, None),
+    ]
+    for words, families, faces in cases:
+        set_text(driver, "search", words)
         shown = [section.get_attribute("data-family")
                  for section in driver.find_elements(By.CSS_SELECTOR, ".family")
                  if section.is_displayed()]
-        check(shown == expected, f"search {words!r} shows {shown}")
+        check(shown == families, f"search {words!r} shows {shown}")
+        if faces is not None:
+            check(shown_faces(driver) == faces,
+                  f"search {words!r} shows the faces {shown_faces(driver)}")
 
 
 def set_text(driver, field_id, text):
@@ -552,6 +558,15 @@ def check_download(driver, downloads, system_fonts):
     wait_for(driver, lambda d: saved.exists(), "the download")
     expected = (system_fonts / "sans-regular.ttf").read_bytes()
     wait_for(driver, lambda d: saved.read_bytes() == expected, "the downloaded bytes")
+
+    # A face of a collection downloads as a font of its own, not as the whole collection.
+    postscript = "FixtureTrio-Bold"
+    face_row(driver, postscript).find_element(By.CLASS_NAME, "download").click()
+    member = downloads / f"{postscript}.ttf"
+    wait_for(driver, lambda d: member.exists(), "the collection member's download")
+    font = TTFont(member)
+    check(member.read_bytes()[:4] != b"ttcf" and font["name"].getDebugName(6) == postscript,
+          f"{member.name} holds {font['name'].getDebugName(6)}, not {postscript} alone")
 
 
 def check_failures(driver, page, service, system_fonts):

@@ -30,7 +30,7 @@ const recordOf = new WeakMap();
 
 // What the page shows now; replaced as a whole on every connect, so work for an older
 // connection can tell it has been overtaken.
-let shown = { client: null, details: null, faces: [], observer: null };
+let shown = { client: null, details: null, sharedFiles: new Set(), faces: [], observer: null };
 
 function setStatus(kind, text) {
   elements.status.dataset.kind = kind;
@@ -179,13 +179,18 @@ async function showPreview(view, preview) {
   }
 }
 
+// A face of a file that holds several (a collection) downloads as a font of that face alone,
+// named for its PostScript name; any other face downloads as its file.
 async function downloadFace(view, record) {
   try {
-    const bytes = await view.client.file(record.Path || record.FileName);
+    const member = view.sharedFiles.has(record.Path);
+    const bytes = member
+      ? await view.client.face(record)
+      : await view.client.file(record.Path || record.FileName);
     const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
     const link = element('a');
     link.href = url;
-    link.download = record.FileName;
+    link.download = member ? `${record.PostScript}.${fontExtension(bytes)}` : record.FileName;
     document.body.append(link);
     link.click();
     link.remove();
@@ -196,9 +201,35 @@ async function downloadFace(view, record) {
   }
 }
 
-// Shows the families whose name holds the search words, and of them the faces that can write
-// the filter's text. A face whose details are not known yet stays hidden until they come;
-// only the faces the search leaves are asked about.
+// The OpenType tag 'OTTO' opens a font of CFF outlines (.otf); TrueType outlines go in .ttf.
+function fontExtension(bytes) {
+  const head = new Uint8Array(bytes, 0, Math.min(4, bytes.byteLength));
+  const tag = String.fromCharCode(...head);
+  return tag === 'OTTO' ? 'otf' : 'ttf';
+}
+
+// The files the list names more than once: collections, whose faces are cut out to download.
+function sharedFilesOf(records) {
+  const seen = new Set();
+  const shared = new Set();
+  for (const record of records) {
+    if (seen.has(record.Path)) shared.add(record.Path);
+    seen.add(record.Path);
+  }
+  return shared;
+}
+
+// Whether the search words are part of the family's name, or of the face's style or
+// PostScript name.
+function matchesSearch(record, words) {
+  return [record.FamilyName, record.Style, record.PostScript].some((name) =>
+    (name ?? '').toLowerCase().includes(words),
+  );
+}
+
+// Shows the faces whose family, style or PostScript name holds the search words, and of them
+// those that can write the filter's text. A face whose details are not known yet stays hidden
+// until they come; only the faces the search leaves are asked about.
 function applyFilters() {
   const view = shown;
   const words = elements.search.value.trim().toLowerCase();
@@ -207,10 +238,10 @@ function applyFilters() {
   let checking = 0;
   const sections = elements.families.querySelectorAll('.family');
   for (const section of sections) {
-    const named = section.dataset.family.toLowerCase().includes(words);
     let faces = 0;
     for (const row of section.querySelectorAll('.face')) {
       const record = recordOf.get(row);
+      const named = matchesSearch(record, words);
       const details = points.length > 0 && named ? view.details.known(record) : undefined;
       if (named && points.length > 0 && details === undefined) {
         checking += 1;
@@ -253,7 +284,7 @@ function forget(view) {
 
 async function start(key) {
   forget(shown);
-  const view = { client: null, details: null, faces: [], observer: null };
+  const view = { client: null, details: null, sharedFiles: new Set(), faces: [], observer: null };
   shown = view;
   elements.families.replaceChildren();
   elements.count.textContent = '';
@@ -265,6 +296,7 @@ async function start(key) {
     view.details = new DetailsLoader(view.client, () => scheduleFilters(view));
     const records = await view.client.list();
     if (view !== shown) return;
+    view.sharedFiles = sharedFilesOf(records);
     const families = groupByFamily(records);
     view.observer = new IntersectionObserver(
       (entries) => {

@@ -183,7 +183,8 @@ export function variationControls(details, preview) {
   if (details.Instances.length > 0) {
     menu.append(new Option('Named instance…', ''));
     details.Instances.forEach((instance, index) => {
-      menu.append(new Option(instance.Name ?? instance.PostScript ?? `#${index + 1}`, String(index)));
+      const name = instance.Name ?? instance.PostScript ?? `#${index + 1}`;
+      menu.append(new Option(name, String(index)));
     });
     menu.addEventListener('change', () => {
       const instance = details.Instances[Number(menu.value)];

@@ -347,7 +347,8 @@ test('signatures match HMAC-SHA256 of path, seconds and random text', async (t) 
     for (const c of cases) {
       await t.test(c.name, async () => {
         const details = { 'A-B': { PostScript: 'A-B', Path: '/fonts/a b.ttf' } };
-        const service = fakeService(c.key.toLowerCase(), { 'a b.ttf': 'x' }, { 'A-B': 'y' }, details);
+        const files = { 'a b.ttf': 'x' };
+        const service = fakeService(c.key.toLowerCase(), files, { 'A-B': 'y' }, details);
         const browser = fakeBrowser({ [P1]: service });
         const client = await connect({ key: c.key, fetch: browser.fetch, crypto: fixedRandom });
         await c.call(client);
@@ -758,8 +759,11 @@ test('variation settings are CSS text, and refuse what CSS cannot say', async (t
     { variations: { 'a"b\\': 1 }, text: '"a\\"b\\\\" 1' },
     { variations: { 'sp  ': 0.25 }, text: '"sp  " 0.25' },
     { variations: {}, text: 'normal' },
-    { variations: { wgh: 1 }, error: "an axis tag is four characters from space to tilde, not 'wgh'" },
-    { variations: { 'wghtx': 1 }, error: /not 'wghtx'/ },
+    {
+      variations: { wgh: 1 },
+      error: "an axis tag is four characters from space to tilde, not 'wgh'",
+    },
+    { variations: { wghtx: 1 }, error: /not 'wghtx'/ },
     { variations: { 'w\u00e9gt': 1 }, error: /not 'w\u00e9gt'/ },
     { variations: { wght: '650' }, error: "the value of the axis 'wght' must be a finite number" },
     { variations: { wght: Number.NaN }, error: /'wght' must be a finite number/ },
@@ -803,7 +807,7 @@ function fakeFontApi() {
   };
 }
 
-test('loadFontFace asks for the record in its file and sets the variations on the face', async (t) => {
+test('loadFontFace asks for the record in its file and sets the variations', async (t) => {
   const record = { ...FLEX_RECORD, Weight: 400, Slant: 0, Stretch: 5 };
   const cases = [
     { name: 'no variations', options: undefined, settings: undefined },
