@@ -154,10 +154,17 @@ export interface ConnectOptions {
   searchTimeout?: number;
 }
 
-/** Descriptors for a FontFace of one record: weight, style and stretch (as a percentage). */
-export function faceDescriptors(record: FontRecord): Required<
-  Pick<FontFaceDescriptors, 'weight' | 'style' | 'stretch'>
->;
+/**
+ * Descriptors for a FontFace of one record: weight, style and stretch (as a percentage). Given
+ * the axes of a variable face (details().Axes, or any objects with Tag, Min and Max), they
+ * become the ranges the face draws: `wght` 100–900 gives weight `"100 900"`, `wdth` 75–125
+ * stretch `"75% 125%"`, `slnt` -12–0 style `"oblique 0deg 12deg"` (an italic record stays
+ * `italic`); limits outside what CSS takes are clamped to it.
+ */
+export function faceDescriptors(
+  record: FontRecord,
+  axes?: ReadonlyArray<Pick<FontAxis, 'Tag' | 'Min' | 'Max'>>,
+): Required<Pick<FontFaceDescriptors, 'weight' | 'style' | 'stretch'>>;
 
 /**
  * The CSS `font-variation-settings` text for axis values: `{ wght: 650, XOPQ: 0.25 }` gives
@@ -210,7 +217,9 @@ export class VletClient {
   /**
    * Downloads the record's face (see face()) and resolves to a loaded FontFace, already added
    * to document.fonts, under a family name of its own (face.family) that no other font shares,
-   * with the record's weight, style and stretch and the given variations. A face of a
+   * with the record's weight, style and stretch and the given variations. A variable face is
+   * declared with the ranges of its axes, read from its own `fvar` (see faceDescriptors()), so
+   * that CSS `font-weight: 700` on an element draws it at `wght` 700. A face of a
    * collection draws as itself, not as the collection's first face. Rejects with a TypeError
    * for variations variationSettings() refuses, before any request.
    */

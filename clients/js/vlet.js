@@ -2,6 +2,7 @@
 // itself, signs every request with the user's key right before sending it, and turns the few
 // ways a request can fail into errors a page can explain.
 // No dependencies; it needs fetch and WebCrypto, so the page must be a secure context.
+import { fontAxes } from './font_axes.js';
 
 // The service takes the first of these that is free, so they are tried in this order.
 export const DEFAULT_PORTS = Object.freeze([31248, 32496, 34992, 39984, 49968]);
@@ -46,13 +47,30 @@ export class VletError extends Error {
   }
 }
 
-// The descriptors of a FontFace for one record of the list: weight, style and stretch.
-export function faceDescriptors(record) {
-  return {
+// The descriptors of a FontFace for one record of the list: weight, style and stretch. For a
+// variable face, axes (as details() or the face's fvar give them: Tag, Min, Max) widen them to
+// the ranges the face can draw, so that CSS picks it for every weight, width or slant in them
+// and the browser sets the axis to the one asked for: wght is font-weight, wdth font-stretch
+// in percent, and slnt an oblique angle (slnt counts a lean to the right as negative degrees,
+// CSS as positive). An italic face stays italic.
+export function faceDescriptors(record, axes = []) {
+  const descriptors = {
     weight: String(record.Weight),
     style: SLANT_STYLE[record.Slant] ?? 'normal',
     stretch: `${STRETCH_PERCENT[record.Stretch - 1] ?? 100}%`,
   };
+  const range = (tag, low, high) => {
+    const axis = axes.find((candidate) => candidate.Tag === tag);
+    if (!axis || !(axis.Min <= axis.Max)) return null;
+    return [Math.min(Math.max(axis.Min, low), high), Math.min(Math.max(axis.Max, low), high)];
+  };
+  const weight = range('wght', 1, 1000);
+  if (weight) descriptors.weight = `${weight[0]} ${weight[1]}`;
+  const width = range('wdth', 0, Infinity);
+  if (width) descriptors.stretch = `${width[0]}% ${width[1]}%`;
+  const slant = range('slnt', -90, 90);
+  if (slant && record.Slant !== 1) descriptors.style = `oblique ${-slant[1]}deg ${-slant[0]}deg`;
+  return descriptors;
 }
 
 // An axis tag of CSS font-variation-settings: four characters from space to tilde.
@@ -256,13 +274,15 @@ export class VletClient {
   }
 
   // Downloads the record's face, makes a FontFace of it under a family name of its own, adds
-  // it to document.fonts and resolves once it is loaded. The name for CSS is face.family.
+  // it to document.fonts and resolves once it is loaded. The name for CSS is face.family. A
+  // variable face is declared with the ranges of its axes (see faceDescriptors).
   // variations ({ wght: 650 }) become the face's variationSettings descriptor, so the face
   // draws at those axis values wherever it is used.
   async loadFontFace(record, { variations } = {}) {
-    const descriptors = faceDescriptors(record);
-    if (variations !== undefined) descriptors.variationSettings = variationSettings(variations);
+    const settings = variations === undefined ? undefined : variationSettings(variations);
     const bytes = await this.face(record);
+    const descriptors = faceDescriptors(record, fontAxes(bytes));
+    if (settings !== undefined) descriptors.variationSettings = settings;
     this.#faceCount += 1;
     const face = new FontFace(this.#familyPrefix + this.#faceCount, bytes, descriptors);
     try {

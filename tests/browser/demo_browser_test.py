@@ -107,19 +107,21 @@ range.selectNodeContents(preview);
 return range.getBoundingClientRect().width;
 """
 
-# Through the module itself: the width of MEASURED_TEXT in the face loaded without variations
-# and in the face loaded with each of arguments[2], with the faces' variationSettings.
+# Through the module itself: the width of MEASURED_TEXT in the face loaded without variations,
+# in the face loaded with each of arguments[2] with the faces' variationSettings, and in the
+# first face at each CSS font-weight of arguments[4], with that face's weight descriptor.
 LOAD_WITH_VARIATIONS_SCRIPT = """
-const [key, postscript, variationsList, text, done] = arguments;
+const [key, postscript, variationsList, text, weights, done] = arguments;
 (async () => {
   const vlet = await import(new URL('../vlet.js', location.href).href);
   const client = await vlet.connect({ key });
   const record = (await client.list()).find((r) => r.PostScript === postscript);
-  const width = (face) => {
+  const width = (face, weight = 'normal') => {
     const span = document.createElement('span');
     span.textContent = text;
     span.style.cssText = 'position:absolute;white-space:nowrap;font-size:100px';
     span.style.fontFamily = face.family;
+    span.style.fontWeight = weight;
     document.body.append(span);
     const result = span.getBoundingClientRect().width;
     span.remove();
@@ -131,7 +133,8 @@ const [key, postscript, variationsList, text, done] = arguments;
     const face = await client.loadFontFace(record, { variations });
     varied.push([width(face), face.variationSettings]);
   }
-  return [width(plain), varied];
+  const weighted = weights.map((weight) => width(plain, String(weight)));
+  return [width(plain), varied, weighted, plain.weight];
 })().then(done, (error) => done(`failed: ${error}`));
 """
 
@@ -486,13 +489,22 @@ def check_variations(driver):
 
 
 def check_load_with_variations(driver):
-    """The module's loadFontFace sets the variations on the face itself: text in that face's
-    family draws at them with no font-variation-settings of its own."""
+    """The module's loadFontFace declares the variable face with its weight range, and sets
+    the variations on the face itself: text in that face's family draws at them with no
+    font-variation-settings of its own."""
     cases = [{"wght": 900}, {"wght": 650, "XOPQ": 0.25}, {"wght": 100}]
+    weights = [900, 650, 100, 1000]
     result = driver.execute_async_script(LOAD_WITH_VARIATIONS_SCRIPT, KEY, FLEX, cases,
-                                         MEASURED_TEXT)
+                                         MEASURED_TEXT, weights)
     check(not isinstance(result, str), f"loading the faces {result}")
-    plain, varied = result
+    plain, varied, weighted, declared = result
+    # The face is declared for the weights of its wght axis, and CSS weights draw at them
+    # (beyond the axis, at its end).
+    check(declared == "100 900", f"the variable face is declared at weight {declared!r}")
+    for weight, width in zip(weights, weighted):
+        expected = plain * flex_advance(min(weight, 900)) / flex_advance(400)
+        check(abs(width - expected) <= expected * WIDTH_TOLERANCE,
+              f"at font-weight {weight} the face draws {width}px wide, not {expected}px")
     for variations, (width, settings) in zip(cases, varied):
         expected = plain * flex_advance(variations["wght"]) / flex_advance(400)
         check(abs(width - expected) <= expected * WIDTH_TOLERANCE,

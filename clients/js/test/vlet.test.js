@@ -12,6 +12,7 @@ import {
   variationSettings,
   VletError,
 } from '../vlet.js';
+import { fontAxes } from '../font_axes.js';
 
 const KEY = '00112233445566778899aabbccddeeff';
 const OTHER_KEY = 'ffeeddccbbaa99887766554433221100';
@@ -809,6 +810,8 @@ function fakeFontApi() {
 
 test('loadFontFace asks for the record in its file and sets the variations', async (t) => {
   const record = { ...FLEX_RECORD, Weight: 400, Slant: 0, Stretch: 5 };
+  // The face's fvar declares it for every weight its wght axis reaches.
+  const bytes = sfntBytes({ fvar: fvarTable([['wght', 100, 400, 900]]) });
   const cases = [
     { name: 'no variations', options: undefined, settings: undefined },
     { name: 'one axis', options: { variations: { wght: 650 } }, settings: '"wght" 650' },
@@ -821,7 +824,7 @@ test('loadFontFace asks for the record in its file and sets the variations', asy
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
-      const service = fakeService(KEY, {}, { 'Flex-Regular': 'one face' });
+      const service = fakeService(KEY, {}, { 'Flex-Regular': bytes });
       const browser = fakeBrowser({ [P1]: service });
       const fonts = fakeFontApi();
       try {
@@ -840,6 +843,7 @@ test('loadFontFace asks for the record in its file and sets the variations', asy
         assert.equal(url.searchParams.get('fn'), FLEX_RECORD.Path);
         assert.deepEqual(fonts.made[0].descriptors, {
           ...faceDescriptors(record),
+          weight: '100 900',
           ...(c.settings && { variationSettings: c.settings }),
         });
         assert.deepEqual(fonts.added, [face]);
@@ -848,4 +852,130 @@ test('loadFontFace asks for the record in its file and sets the variations', asy
       }
     });
   }
+});
+
+// A font's bytes with one table directory and the given tables ({ tag: Uint8Array }), each
+// laid out after the directory in order.
+function sfntBytes(tables) {
+  const entries = Object.entries(tables);
+  const directory = 12 + 16 * entries.length;
+  const size = directory + entries.reduce((sum, [, data]) => sum + data.length, 0);
+  const bytes = new Uint8Array(size);
+  const view = new DataView(bytes.buffer);
+  view.setUint32(0, 0x00010000);
+  view.setUint16(4, entries.length);
+  let offset = directory;
+  entries.forEach(([tag, data], i) => {
+    const record = 12 + 16 * i;
+    for (let c = 0; c < 4; c += 1) view.setUint8(record + c, tag.charCodeAt(c));
+    view.setUint32(record + 8, offset);
+    view.setUint32(record + 12, data.length);
+    bytes.set(data, offset);
+    offset += data.length;
+  });
+  return bytes;
+}
+
+// An fvar table with those axes ([tag, min, default, max]) and no instances.
+function fvarTable(axes, { axisSize = 20 } = {}) {
+  const bytes = new Uint8Array(16 + axisSize * axes.length);
+  const view = new DataView(bytes.buffer);
+  view.setUint16(0, 1);
+  view.setUint16(4, 16);
+  view.setUint16(6, 2);
+  view.setUint16(8, axes.length);
+  view.setUint16(10, axisSize);
+  axes.forEach(([tag, ...values], i) => {
+    const at = 16 + axisSize * i;
+    for (let c = 0; c < 4; c += 1) view.setUint8(at + c, tag.charCodeAt(c));
+    values.forEach((value, v) => view.setInt32(at + 4 + 4 * v, Math.round(value * 65536)));
+  });
+  return bytes;
+}
+
+test('a variable face is declared with the ranges of its axes', async (t) => {
+  const upright = { Weight: 400, Slant: 0, Stretch: 5 };
+  const cases = [
+    { name: 'a static face', axes: [], descriptors: { weight: '400', stretch: '100%' } },
+    {
+      name: 'weight',
+      axes: [['wght', 100, 400, 900]],
+      descriptors: { weight: '100 900', style: 'normal', stretch: '100%' },
+    },
+    {
+      name: 'weight, width and slant',
+      axes: [
+        ['wdth', 75, 100, 125.5],
+        ['slnt', -12.5, 0, 0],
+        ['wght', 300, 400, 800],
+      ],
+      descriptors: { weight: '300 800', style: 'oblique 0deg 12.5deg', stretch: '75% 125.5%' },
+    },
+    {
+      name: 'an italic face keeps its style',
+      record: { ...upright, Slant: 1 },
+      axes: [['slnt', -10, 0, 0]],
+      descriptors: { style: 'italic' },
+    },
+    {
+      name: 'limits CSS does not take are clamped',
+      axes: [
+        ['wght', 0, 400, 1500],
+        ['slnt', -100, 0, 20],
+      ],
+      descriptors: { weight: '1 1000', style: 'oblique -20deg 90deg' },
+    },
+    {
+      name: 'an axis whose limits are reversed',
+      axes: [['wght', 900, 400, 100]],
+      descriptors: { weight: '400' },
+    },
+    {
+      name: 'other axes',
+      axes: [
+        ['opsz', 8, 12, 72],
+        ['XOPQ', -0.5, 0.25, 2],
+      ],
+      descriptors: { weight: '400', style: 'normal', stretch: '100%' },
+    },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => {
+      const axes = c.axes.map(([Tag, Min, Default, Max]) => ({ Tag, Min, Default, Max }));
+      const descriptors = faceDescriptors(c.record ?? upright, axes);
+      for (const [name, value] of Object.entries(c.descriptors)) {
+        assert.equal(descriptors[name], value, name);
+      }
+      // The face's own fvar gives the same axes.
+      const bytes = sfntBytes({ head: new Uint8Array(54), fvar: fvarTable(c.axes) });
+      const read = c.axes.length > 0 ? fontAxes(bytes.buffer) : [];
+      assert.deepEqual(read, axes);
+    });
+  }
+});
+
+test('the axes of bytes that hold no readable fvar are none', async (t) => {
+  const fvar = fvarTable([['wght', 100, 400, 900]]);
+  const sound = sfntBytes({ fvar });
+  const pastTheEnd = sound.slice(0, sound.length - 1);
+  const cases = [
+    { name: 'no fvar', bytes: sfntBytes({ head: new Uint8Array(54) }) },
+    { name: 'the fvar runs past the end', bytes: pastTheEnd },
+    { name: 'the axes run past the fvar', bytes: sfntBytes({ fvar: fvar.slice(0, 30) }) },
+    {
+      name: 'an axis record too short',
+      bytes: sfntBytes({ fvar: fvarTable([['wght', 1, 2, 3]], { axisSize: 16 }) }),
+    },
+    { name: 'an fvar shorter than its header', bytes: sfntBytes({ fvar: fvar.slice(0, 10) }) },
+    { name: 'a directory past the end', bytes: sound.slice(0, 20) },
+    { name: 'fewer bytes than a header', bytes: new Uint8Array(5) },
+    { name: 'nothing', bytes: new Uint8Array(0) },
+    { name: 'text', bytes: new TextEncoder().encode('one face') },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => {
+      assert.deepEqual(fontAxes(c.bytes.buffer), []);
+    });
+  }
+  assert.deepEqual(fontAxes(sound.buffer), [{ Tag: 'wght', Min: 100, Default: 400, Max: 900 }]);
 });
