@@ -279,6 +279,7 @@ function filtersChanged() {
 
 function forget(view) {
   view.observer?.disconnect();
+  view.details?.stop();
   for (const face of view.faces) document.fonts.delete(face);
 }
 

@@ -56,11 +56,10 @@ export class DetailsLoader {
     this.#filtered = [];
   }
 
-  // How many requests are queued or in flight.
-  get pending() {
-    let count = 0;
-    for (const entry of this.#known.values()) if (entry.details === undefined) count += 1;
-    return count;
+  // Sends nothing more: the page has moved on to another connection.
+  stop() {
+    this.dropFiltered();
+    this.#shown = [];
   }
 
   #move(entry, queue) {

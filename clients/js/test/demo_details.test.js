@@ -38,7 +38,6 @@ test('the loader asks two at a time, the previews before the filter, each face o
     calls.map((c) => c.name),
     ['F1', 'F2'],
   );
-  assert.equal(loader.pending, 5);
 
   calls[0].resolve({ Unicode: [] });
   await settle();
@@ -71,6 +70,18 @@ test('the loader asks two at a time, the previews before the filter, each face o
   assert.equal(loader.known(record('F4')), undefined);
   loader.get(record('F4'), { forFilter: true });
   assert.deepEqual(calls.at(-1).name, 'F4', 'a dropped face is asked for afresh');
+
+  // Stopped, it sends nothing that was waiting.
+  loader.get(record('S3'));
+  loader.get(record('F5'), { forFilter: true });
+  loader.stop();
+  calls.at(-1).resolve({});
+  calls.at(-2).resolve({});
+  await settle();
+  assert.deepEqual(
+    calls.map((c) => c.name),
+    ['F1', 'F2', 'S1', 'S2', 'F3', 'F4'],
+  );
 });
 
 test('a face can write a text when its ranges hold every character but white space', async (t) => {
