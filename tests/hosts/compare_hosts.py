@@ -180,6 +180,9 @@ def face_answers(port, key, record, font_dirs, with_file):
     status, headers, content = fetch(signed_url(port, "/font/face", key, query))
     face = {"status": status, "sha256": hashlib.sha256(content).hexdigest()}
     face.update({h: headers.get(h) for h in FILE_HEADERS})
+    if status != 200:
+        # An error that names the file ("extract face 0 of PATH: ...") names it the host's way.
+        face = {"status": status, "body": content.decode().replace(record["Path"], "<Path>")}
     status, headers, content = fetch(signed_url(port, "/font/details", key, query))
     details = {"status": status, "Content-Type": headers.get("Content-Type")}
     if status == 200:
