@@ -21,6 +21,92 @@ export interface FontRecord {
   Path: string;
 }
 
+/** One variation axis of a variable face (its `fvar` record). */
+export interface FontAxis {
+  /** The axis tag, such as "wght", "wdth", "opsz" or a font's own like "XOPQ". */
+  Tag: string;
+  /** The axis's name from the face's `name` table; null when it has none. */
+  Name: string | null;
+  Min: number;
+  Default: number;
+  Max: number;
+  /** The font asks that the axis not be offered to users. */
+  Hidden: boolean;
+}
+
+/** A named instance of a variable face, such as "Bold" or "Condensed Light". */
+export interface FontInstance {
+  /** The instance's name from the face's `name` table; null when it has none. */
+  Name: string | null;
+  /** The instance's own PostScript name; null when it has none. */
+  PostScript: string | null;
+  /** Axis tag to value. */
+  Coordinates: Record<string, number>;
+}
+
+/** One face described from its own tables (`/font/details`); absent names and numbers are null. */
+export interface FontDetails {
+  PostScript: string;
+  FamilyName: string;
+  Path: string;
+  /** The face's place in its file, 0 for a single font. */
+  FaceIndex: number;
+  /** `name` ID 4. */
+  FullName: string | null;
+  /** `name` ID 16, else 1. */
+  TypographicFamily: string | null;
+  /** `name` ID 17, else 2. */
+  TypographicSubfamily: string | null;
+  /** `name` ID 5. */
+  Version: string | null;
+  /** `name` ID 8. */
+  Manufacturer: string | null;
+  /** `name` ID 9. */
+  Designer: string | null;
+  /** `name` ID 13. */
+  License: string | null;
+  /** `name` ID 14. */
+  LicenseURL: string | null;
+  /** BCP 47 language tag (such as "de-DE", "ja-JP") to the family name in that language. */
+  LocalizedFamilies: Record<string, string>;
+  /** `OS/2` achVendID without trailing spaces. */
+  Vendor: string | null;
+  Format: 'TrueType' | 'CFF' | 'CFF2' | 'Bitmap' | null;
+  /** `maxp` numGlyphs. */
+  Glyphs: number | null;
+  UnitsPerEm: number | null;
+  /** `post` isFixedPitch is not zero. */
+  Monospace: boolean | null;
+  /** The colour formats present. */
+  Color: Array<'COLRv0' | 'COLRv1' | 'SVG' | 'sbix' | 'CBDT'>;
+  /** The `OS/2` fsType licence. */
+  Embedding: 'installable' | 'restricted' | 'preview-print' | 'editable' | null;
+  /** Every `fvar` axis of a variable face, hidden ones too; [] for a static face. */
+  Axes: FontAxis[];
+  /** Every named instance; [] for a static face. */
+  Instances: FontInstance[];
+  /** Sorted, distinct OpenType feature tags of `GSUB` and `GPOS`. */
+  Features: string[];
+  /** Sorted, distinct OpenType script tags of `GSUB` and `GPOS`. */
+  Scripts: string[];
+  /** The code points the face maps to a glyph, as sorted [first, last] ranges. */
+  Unicode: Array<[number, number]>;
+}
+
+/** Axis tag to value, such as { wght: 650, wdth: 87.5 }. */
+export type FontVariations = Record<string, number>;
+
+export interface LoadFontFaceOptions {
+  /**
+   * Axis values the face draws at: they become the FontFace's `variationSettings` descriptor
+   * (see variationSettings()), which Chromium applies wherever the face is used. An element's
+   * own CSS `font-variation-settings` overrides it axis by axis, which moves an axis without
+   * loading the face again; a browser that ignores the descriptor needs that property on the
+   * element, set to `face.variationSettings`.
+   */
+  variations?: FontVariations;
+}
+
 export type VletErrorKind =
   | 'not-running'
   | 'blocked'
@@ -68,10 +154,25 @@ export interface ConnectOptions {
   searchTimeout?: number;
 }
 
-/** Descriptors for a FontFace of one record: weight, style and stretch (as a percentage). */
-export function faceDescriptors(record: FontRecord): Required<
-  Pick<FontFaceDescriptors, 'weight' | 'style' | 'stretch'>
->;
+/**
+ * Descriptors for a FontFace of one record: weight, style and stretch (as a percentage). Given
+ * the axes of a variable face (details().Axes, or any objects with Tag, Min and Max), they
+ * become the ranges the face draws: `wght` 100–900 gives weight `"100 900"`, `wdth` 75–125
+ * stretch `"75% 125%"`, `slnt` -12–0 style `"oblique 0deg 12deg"` (an italic record stays
+ * `italic`); limits outside what CSS takes are clamped to it.
+ */
+export function faceDescriptors(
+  record: FontRecord,
+  axes?: ReadonlyArray<Pick<FontAxis, 'Tag' | 'Min' | 'Max'>>,
+): Required<Pick<FontFaceDescriptors, 'weight' | 'style' | 'stretch'>>;
+
+/**
+ * The CSS `font-variation-settings` text for axis values: `{ wght: 650, XOPQ: 0.25 }` gives
+ * `"wght" 650, "XOPQ" 0.25`, no axes give `normal`. For an element's style or a FontFace's
+ * `variationSettings`. Throws a TypeError for a tag that is not four characters from space to
+ * tilde, or a value that is not a finite number.
+ */
+export function variationSettings(variations: FontVariations): string;
 
 /**
  * Finds the service on the first of the ports where it proves it holds this key: each port is
@@ -101,14 +202,26 @@ export class VletClient {
    */
   file(name: string): Promise<ArrayBuffer>;
   /**
-   * The bytes of one face as a font file of its own, by its PostScript name from the list; a
-   * face inside a collection comes cut out of it. `not-found` when no face has that name.
+   * The bytes of one face as a font file of its own, by a record of the list or a PostScript
+   * name; a face inside a collection comes cut out of it. With a record its Path goes along
+   * (`fn`), so the service reads that one file; with a name it finds the face by the list's
+   * rules. `not-found` when no face has that name (in that file).
    */
-  face(postScriptName: string): Promise<ArrayBuffer>;
+  face(recordOrPostScriptName: FontRecord | string): Promise<ArrayBuffer>;
+  /**
+   * The face described from its own tables: full and localized names, axes and named
+   * instances, features, scripts and the characters it covers. Found as face() finds it, its
+   * errors are face()'s.
+   */
+  details(recordOrPostScriptName: FontRecord | string): Promise<FontDetails>;
   /**
    * Downloads the record's face (see face()) and resolves to a loaded FontFace, already added
-   * to document.fonts, under a family name of its own (face.family) that no other font shares.
-   * A face of a collection draws as itself, not as the collection's first face.
+   * to document.fonts, under a family name of its own (face.family) that no other font shares,
+   * with the record's weight, style and stretch and the given variations. A variable face is
+   * declared with the ranges of its axes, read from its own `fvar` (see faceDescriptors()), so
+   * that CSS `font-weight: 700` on an element draws it at `wght` 700. A face of a
+   * collection draws as itself, not as the collection's first face. Rejects with a TypeError
+   * for variations variationSettings() refuses, before any request.
    */
-  loadFontFace(record: FontRecord): Promise<FontFace>;
+  loadFontFace(record: FontRecord, options?: LoadFontFaceOptions): Promise<FontFace>;
 }

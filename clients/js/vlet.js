@@ -2,6 +2,7 @@
 // itself, signs every request with the user's key right before sending it, and turns the few
 // ways a request can fail into errors a page can explain.
 // No dependencies; it needs fetch and WebCrypto, so the page must be a secure context.
+import { fontAxes } from './font_axes.js';
 
 // The service takes the first of these that is free, so they are tried in this order. The
 // service's build states them; its test Release.CopiesAgreeWithCMake checks this copy.
@@ -47,13 +48,58 @@ export class VletError extends Error {
   }
 }
 
-// The descriptors of a FontFace for one record of the list: weight, style and stretch.
-export function faceDescriptors(record) {
-  return {
+// The descriptors of a FontFace for one record of the list: weight, style and stretch. For a
+// variable face, axes (as details() or the face's fvar give them: Tag, Min, Max) widen them to
+// the ranges the face can draw, so that CSS picks it for every weight, width or slant in them
+// and the browser sets the axis to the one asked for: wght is font-weight, wdth font-stretch
+// in percent, and slnt an oblique angle (slnt counts a lean to the right as negative degrees,
+// CSS as positive). An italic face stays italic.
+export function faceDescriptors(record, axes = []) {
+  const descriptors = {
     weight: String(record.Weight),
     style: SLANT_STYLE[record.Slant] ?? 'normal',
     stretch: `${STRETCH_PERCENT[record.Stretch - 1] ?? 100}%`,
   };
+  const range = (tag, low, high) => {
+    const axis = axes.find((candidate) => candidate.Tag === tag);
+    if (!axis || !(axis.Min <= axis.Max)) return null;
+    return [Math.min(Math.max(axis.Min, low), high), Math.min(Math.max(axis.Max, low), high)];
+  };
+  const weight = range('wght', 1, 1000);
+  if (weight) descriptors.weight = `${weight[0]} ${weight[1]}`;
+  const width = range('wdth', 0, Infinity);
+  if (width) descriptors.stretch = `${width[0]}% ${width[1]}%`;
+  const slant = range('slnt', -90, 90);
+  if (slant && record.Slant !== 1) descriptors.style = `oblique ${-slant[1]}deg ${-slant[0]}deg`;
+  return descriptors;
+}
+
+// An axis tag of CSS font-variation-settings: four characters from space to tilde.
+const AXIS_TAG_PATTERN = /^[\x20-\x7e]{4}$/;
+
+// The CSS font-variation-settings text for axis values ({ wght: 650, XOPQ: 0.25 } gives
+// '"wght" 650, "XOPQ" 0.25'; no axes give 'normal'). Throws a TypeError for a tag that is not
+// four printable ASCII characters or a value that is not a finite number.
+export function variationSettings(variations) {
+  const settings = Object.entries(variations ?? {}).map(([tag, value]) => {
+    if (!AXIS_TAG_PATTERN.test(tag)) {
+      throw new TypeError(`an axis tag is four characters from space to tilde, not '${tag}'`);
+    }
+    if (typeof value !== 'number' || !Number.isFinite(value)) {
+      throw new TypeError(`the value of the axis '${tag}' must be a finite number`);
+    }
+    // A tag may hold a quote or a backslash, which CSS escapes with a backslash.
+    return `"${tag.replace(/["\\]/g, '\\$&')}" ${value}`;
+  });
+  return settings.length > 0 ? settings.join(', ') : 'normal';
+}
+
+// The query naming one face: its PostScript name, and for a record its file too.
+function faceQuery(recordOrName) {
+  if (typeof recordOrName === 'string') return { ps: recordOrName };
+  const query = { ps: recordOrName.PostScript };
+  if (recordOrName.Path) query.fn = recordOrName.Path;
+  return query;
 }
 
 // Finds the service and checks the key against it. Resolves to a VletClient; rejects with a
@@ -203,24 +249,43 @@ export class VletClient {
     );
   }
 
-  // The bytes of one face as a font file of its own, by its PostScript name from the list: a
-  // face inside a collection comes cut out of it, since a browser draws only a collection's
-  // first face.
-  async face(postScriptName) {
+  // The bytes of one face as a font file of its own, by a record of the list or a PostScript
+  // name: a face inside a collection comes cut out of it, since a browser draws only a
+  // collection's first face. A record's Path goes along, so the service reads that file alone.
+  async face(recordOrName) {
+    const query = faceQuery(recordOrName);
     return this.#request(
       '/font/face',
-      { ps: postScriptName },
+      query,
       (response) => response.arrayBuffer(),
-      () => new VletError('not-found', `vlet cannot find the face '${postScriptName}'`),
+      () => new VletError('not-found', `vlet cannot find the face '${query.ps}'`),
+    );
+  }
+
+  // What the service reads from one face's tables (names, axes, named instances, features,
+  // scripts, coverage), by a record of the list or a PostScript name, as the parsed object.
+  async details(recordOrName) {
+    const query = faceQuery(recordOrName);
+    return this.#request(
+      '/font/details',
+      query,
+      (response) => response.json(),
+      () => new VletError('not-found', `vlet cannot find the face '${query.ps}'`),
     );
   }
 
   // Downloads the record's face, makes a FontFace of it under a family name of its own, adds
-  // it to document.fonts and resolves once it is loaded. The name for CSS is face.family.
-  async loadFontFace(record) {
-    const bytes = await this.face(record.PostScript);
+  // it to document.fonts and resolves once it is loaded. The name for CSS is face.family. A
+  // variable face is declared with the ranges of its axes (see faceDescriptors).
+  // variations ({ wght: 650 }) become the face's variationSettings descriptor, so the face
+  // draws at those axis values wherever it is used.
+  async loadFontFace(record, { variations } = {}) {
+    const settings = variations === undefined ? undefined : variationSettings(variations);
+    const bytes = await this.face(record);
+    const descriptors = faceDescriptors(record, fontAxes(bytes));
+    if (settings !== undefined) descriptors.variationSettings = settings;
     this.#faceCount += 1;
-    const face = new FontFace(this.#familyPrefix + this.#faceCount, bytes, faceDescriptors(record));
+    const face = new FontFace(this.#familyPrefix + this.#faceCount, bytes, descriptors);
     try {
       await face.load();
     } catch (cause) {

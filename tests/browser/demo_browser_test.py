@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Drives the demo page in headless Chromium against the real service: the page, served from
-another origin, lists the fixture families, draws a face in that face, downloads a file, and
-names each failure a page can meet (file gone, malformed or wrong key, service stopped, the
+another origin, lists the fixture families, draws a face in that face, moves a variable face's
+axes by its sliders and its named instances, filters the faces by the text they can write,
+shows a family's name in the browser's language, downloads a file, and names each failure a
+page can meet (file gone, malformed or wrong key, service stopped, the
 browser blocking a public page). It also finds the service on its second port past a program
 that holds the first and never answers. Leaves a screenshot of the listed fonts in the output
 folder.
@@ -26,10 +28,12 @@ import time
 import urllib.parse
 from pathlib import Path
 
+from fontTools.ttLib import TTFont
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 import vlet_release
 
@@ -44,11 +48,32 @@ SECOND_SERVICE_PORT = vlet_release.PORTS[1]
 PATIENCE = 30
 
 SYSTEM_FONTS = ["sans-regular.ttf", "sans-bold.ttf", "serif-italic.otf", "trio.ttc",
-                "not-a-font.ttf"]
-USER_FONTS = ["condensed-light-oblique.ttf", "markup-names.ttf"]
+                "not-a-font.ttf", "variable-two-axes.ttf"]
+USER_FONTS = ["condensed-light-oblique.ttf", "markup-names.ttf", "localized-names.ttf"]
 # not-a-font.ttf is left out of the list; "<A&B>" shows that names are text, not markup.
-EXPECTED_FAMILIES = ["Fixture <A&B>", "Fixture Sans", "Fixture Serif", "Fixture Shapes",
-                     "Fixture Trio"]
+EXPECTED_FAMILIES = ["Fixture <A&B>", "Fixture Flex", "Fixture Local", "Fixture Sans",
+                     "Fixture Serif", "Fixture Shapes", "Fixture Trio"]
+
+# The browser's languages: localized-names.ttf names its family in German too.
+BROWSER_LANGUAGES = "de-DE,de"
+LOCAL_FAMILY = ("Fixture Local", "Fixture Lokal")
+
+# variable-two-axes.ttf: a visible wght axis and a hidden XOPQ one, three named instances, and
+# glyphs 'A' and 'B' whose advance is 600 units at wght 400, 300 at 100 and 1200 at 900,
+# linear in between on either side.
+FLEX = "FixtureFlex-Regular"
+FLEX_INSTANCES = [("Thin", 100), ("Regular", 400), ("Black", 900)]
+
+
+def flex_advance(wght):
+    if wght >= 400:
+        return 600 + 600 * (wght - 400) / 500
+    return 600 - 300 * (400 - wght) / 300
+
+
+# How far a drawn width may be from the expected one, as a fraction: glyph positions are
+# rounded to fractions of a pixel.
+WIDTH_TOLERANCE = 0.01
 
 # Every fixture face draws 'A' as a box 600 units wide in a 1000-unit em, so eight of them at
 # 100px are 480px wide; the fallback font's 'A' is not.
@@ -71,10 +96,49 @@ const width = (family) => {
 return [width(preview.style.fontFamily), width('system-ui, sans-serif')];
 """
 
-# The face requests the page made, as the browser's resource timing lists them.
-FACE_REQUESTS_SCRIPT = """
+# The requests to one route the page made, as the browser's resource timing lists them.
+ROUTE_REQUESTS_SCRIPT = """
 return performance.getEntriesByType('resource').map((entry) => entry.name)
-    .filter((name) => new URL(name).pathname === '/font/face');
+    .filter((name) => new URL(name).pathname === arguments[0]);
+"""
+
+# The drawn width of a preview's text: the box of its glyphs, not of the element.
+PREVIEW_WIDTH_SCRIPT = """
+const preview = document.querySelector(`.face[data-postscript="${arguments[0]}"] .preview`);
+const range = document.createRange();
+range.selectNodeContents(preview);
+return range.getBoundingClientRect().width;
+"""
+
+# Through the module itself: the width of MEASURED_TEXT in the face loaded without variations,
+# in the face loaded with each of arguments[2] with the faces' variationSettings, and in the
+# first face at each CSS font-weight of arguments[4], with that face's weight descriptor.
+LOAD_WITH_VARIATIONS_SCRIPT = """
+const [key, postscript, variationsList, text, weights, done] = arguments;
+(async () => {
+  const vlet = await import(new URL('../vlet.js', location.href).href);
+  const client = await vlet.connect({ key });
+  const record = (await client.list()).find((r) => r.PostScript === postscript);
+  const width = (face, weight = 'normal') => {
+    const span = document.createElement('span');
+    span.textContent = text;
+    span.style.cssText = 'position:absolute;white-space:nowrap;font-size:100px';
+    span.style.fontFamily = face.family;
+    span.style.fontWeight = weight;
+    document.body.append(span);
+    const result = span.getBoundingClientRect().width;
+    span.remove();
+    return result;
+  };
+  const plain = await client.loadFontFace(record);
+  const varied = [];
+  for (const variations of variationsList) {
+    const face = await client.loadFontFace(record, { variations });
+    varied.push([width(face), face.variationSettings]);
+  }
+  const weighted = weights.map((weight) => width(plain, String(weight)));
+  return [width(plain), varied, weighted, plain.weight];
+})().then(done, (error) => done(`failed: ${error}`));
 """
 
 # The descriptors of the FontFace behind a preview.
@@ -203,6 +267,7 @@ class Browser:
                      "--disable-dev-shm-usage", "--window-size=1200,1400",
                      f"--user-data-dir={self.profile}"):
             options.add_argument(flag)
+        options.add_experimental_option("prefs", {"intl.accept_languages": BROWSER_LANGUAGES})
         if public_origins:
             spaces = ",".join(f"{urllib.parse.urlsplit(origin).netloc}=public"
                               for origin in public_origins)
@@ -339,7 +404,7 @@ def check_collection_member_renders(driver):
     check(abs(in_fallback - FIXTURE_TEXT_WIDTH) >= 0.5,
           "the fallback font happens to match the fixture's width, so the check shows nothing")
     asked = [urllib.parse.parse_qs(urllib.parse.urlsplit(url).query).get("ps")
-             for url in driver.execute_script(FACE_REQUESTS_SCRIPT)]
+             for url in driver.execute_script(ROUTE_REQUESTS_SCRIPT, "/font/face")]
     check([postscript] in asked, f"{postscript} was not asked for by the face route: {asked}")
     descriptors = driver.execute_script(DESCRIPTORS_SCRIPT, postscript)
     check(descriptors == ["700", "normal", "100%", "loaded"],
@@ -347,19 +412,157 @@ def check_collection_member_renders(driver):
 
 
 def check_search(driver):
-    search = driver.find_element(By.ID, "search")
-    cases = [("trio", ["Fixture Trio"]), ("FIXTURE S", ["Fixture Sans", "Fixture Serif",
-                                                          "Fixture Shapes"]),
-             ("", EXPECTED_FAMILIES)]
-    for words, expected in cases:
-        search.clear()
-        search.send_keys(words)
-        # clear() alone sends no input event.
-        driver.execute_script("arguments[0].dispatchEvent(new Event('input'))", search)
+    """The search matches family names, and styles and PostScript names face by face."""
+    cases = [
+        ("trio", ["Fixture Trio"], ["FixtureTrio-Light", "FixtureTrio-Regular",
+                                    "FixtureTrio-Bold"]),
+        ("FIXTURE S", ["Fixture Sans", "Fixture Serif", "Fixture Shapes"], None),
+        ("bold", ["Fixture Sans", "Fixture Trio"], ["FixtureSans-Bold", "FixtureTrio-Bold"]),
+        ("sans-b", ["Fixture Sans"], ["FixtureSans-Bold"]),
+        ("", EXPECTED_FAMILIES, None),
+    ]
+    for words, families, faces in cases:
+        set_text(driver, "search", words)
         shown = [section.get_attribute("data-family")
                  for section in driver.find_elements(By.CSS_SELECTOR, ".family")
                  if section.is_displayed()]
-        check(shown == expected, f"search {words!r} shows {shown}")
+        check(shown == families, f"search {words!r} shows {shown}")
+        if faces is not None:
+            check(shown_faces(driver) == faces,
+                  f"search {words!r} shows the faces {shown_faces(driver)}")
+
+
+def set_text(driver, field_id, text):
+    field = driver.find_element(By.ID, field_id)
+    field.clear()
+    field.send_keys(text)
+    # clear() alone sends no input event.
+    driver.execute_script("arguments[0].dispatchEvent(new Event('input'))", field)
+
+
+def check_width(driver, postscript, base, wght, what):
+    """The preview draws at wght: its width is base (at wght 400) scaled as the advance is."""
+    expected = base * flex_advance(wght) / flex_advance(400)
+    wait_for(driver,
+             lambda d: abs(d.execute_script(PREVIEW_WIDTH_SCRIPT, postscript) - expected)
+             <= expected * WIDTH_TOLERANCE,
+             f"{what}: the preview drawn {expected:.1f}px wide at wght {wght}")
+
+
+def check_variations(driver):
+    """The variable face's visible axis gets a slider and its instances a menu; both redraw
+    the preview, and the hidden axis follows the instance."""
+    set_text(driver, "sample", MEASURED_TEXT)
+    loaded_preview(driver, FLEX)
+    row = face_row(driver, FLEX)
+    wait_for(driver, lambda d: row.find_elements(By.CSS_SELECTOR, ".variations"),
+             "the variable face's controls")
+    axes = [label.get_attribute("data-tag") for label in row.find_elements(By.CLASS_NAME, "axis")]
+    check(axes == ["wght"], f"sliders for {axes}, not for the visible wght axis alone")
+    slider = row.find_element(By.CSS_SELECTOR, '.axis[data-tag="wght"] input')
+    limits = [slider.get_attribute(name) for name in ("min", "max", "value")]
+    check(limits == ["100", "900", "400"], f"the wght slider's min, max and value: {limits}")
+    menu = Select(row.find_element(By.CLASS_NAME, "instances"))
+    names = [option.text for option in menu.options][1:]
+    check(names == [name for name, _ in FLEX_INSTANCES], f"the instance menu offers {names}")
+
+    base = driver.execute_script(PREVIEW_WIDTH_SCRIPT, FLEX)
+    check(base > 0, "the preview draws nothing")
+    # The keys move the slider as a user does, and the page hears them as the user's input.
+    steps = [(Keys.END, 900), (Keys.HOME, 100), (Keys.ARROW_RIGHT, 101)]
+    for key, wght in steps:
+        slider.send_keys(key)
+        check_width(driver, FLEX, base, wght, f"the slider moved to {wght}")
+        check(menu.first_selected_option.get_attribute("value") ==
+              ("0" if wght == 100 else ""),
+              f"at wght {wght} the menu shows {menu.first_selected_option.text!r}")
+    preview = row.find_element(By.CLASS_NAME, "preview")
+    for index, (name, wght) in enumerate(FLEX_INSTANCES):
+        menu.select_by_visible_text(name)
+        check_width(driver, FLEX, base, wght, f"the instance {name}")
+        check(slider.get_attribute("value") == str(wght),
+              f"{name} leaves the slider at {slider.get_attribute('value')}")
+        settings = preview.value_of_css_property("font-variation-settings")
+        check(f'"wght" {wght}' in settings and '"XOPQ"' in settings,
+              f"{name}: the preview's font-variation-settings are {settings!r}")
+        check(menu.first_selected_option.get_attribute("value") == str(index),
+              f"the menu shows {menu.first_selected_option.text!r} after {name}")
+    statics = face_row(driver, "FixtureSans-Regular").find_elements(By.CSS_SELECTOR, ".variations")
+    check(statics == [], "a static face got variation controls")
+
+
+def check_load_with_variations(driver):
+    """The module's loadFontFace declares the variable face with its weight range, and sets
+    the variations on the face itself: text in that face's family draws at them with no
+    font-variation-settings of its own."""
+    cases = [{"wght": 900}, {"wght": 650, "XOPQ": 0.25}, {"wght": 100}]
+    weights = [900, 650, 100, 1000]
+    result = driver.execute_async_script(LOAD_WITH_VARIATIONS_SCRIPT, KEY, FLEX, cases,
+                                         MEASURED_TEXT, weights)
+    check(not isinstance(result, str), f"loading the faces {result}")
+    plain, varied, weighted, declared = result
+    # The face is declared for the weights of its wght axis, and CSS weights draw at them
+    # (beyond the axis, at its end).
+    check(declared == "100 900", f"the variable face is declared at weight {declared!r}")
+    for weight, width in zip(weights, weighted):
+        expected = plain * flex_advance(min(weight, 900)) / flex_advance(400)
+        check(abs(width - expected) <= expected * WIDTH_TOLERANCE,
+              f"at font-weight {weight} the face draws {width}px wide, not {expected}px")
+    for variations, (width, settings) in zip(cases, varied):
+        expected = plain * flex_advance(variations["wght"]) / flex_advance(400)
+        check(abs(width - expected) <= expected * WIDTH_TOLERANCE,
+              f"loaded with {variations}, the face draws {width}px wide, not {expected}px")
+        # Chromium gives the settings back in an order of its own.
+        wanted = sorted(f'"{tag}" {value}' for tag, value in variations.items())
+        check(sorted(settings.split(", ")) == wanted,
+              f"the face's variationSettings are {settings!r}")
+
+
+def shown_faces(driver):
+    return [row.get_attribute("data-postscript")
+            for row in driver.find_elements(By.CSS_SELECTOR, ".face") if row.is_displayed()]
+
+
+def check_can_write(driver):
+    """Only the faces whose coverage holds every character of the text stay; their details
+    are asked for with the record's file."""
+    every_face = shown_faces(driver)
+    cases = [
+        # variable-two-axes.ttf alone maps B, Cyrillic and an emoji; every fixture maps A.
+        ("B", "", [FLEX]),
+        ("A Б😀", "", [FLEX]),
+        ("A", "", every_face),
+        ("A", "sans", ["FixtureSans-Regular", "FixtureSans-Bold"]),
+        ("Ab", "", []),
+        ("", "", every_face),
+    ]
+    for text, words, expected in cases:
+        set_text(driver, "search", words)
+        set_text(driver, "can-write", text)
+        count = driver.find_element(By.ID, "count")
+        wait_for(driver, lambda d: count.get_attribute("data-checking") == "0",
+                 f"checking which faces can write {text!r}")
+        shown = shown_faces(driver)
+        check(shown == expected, f"faces that can write {text!r} ({words!r}): {shown}")
+    records = driver.execute_script("return performance.getEntriesByType('resource')"
+                                    ".map((entry) => entry.name)")
+    details = [urllib.parse.parse_qs(urllib.parse.urlsplit(url).query)
+               for url in records if urllib.parse.urlsplit(url).path == "/font/details"]
+    check(details and all(query.get("fn", [""])[0].startswith("/") for query in details),
+          f"details were asked for without the record's file: {details}")
+
+
+def check_local_name(driver):
+    """A family named in the browser's language shows that name beside its own; one named in
+    English alone shows none."""
+    family, local = LOCAL_FAMILY
+    loaded_preview(driver, "FixtureLocal-Regular")
+    heading = driver.find_element(By.CSS_SELECTOR, f'.family[data-family="{family}"] .local-name')
+    wait_for(driver, lambda d: heading.is_displayed(), f"the local name of {family}")
+    check(heading.text == local and heading.get_attribute("lang") == "de-DE",
+          f"{family} is shown as {heading.text!r} ({heading.get_attribute('lang')})")
+    english = driver.find_element(By.CSS_SELECTOR, '.family[data-family="Fixture Flex"] .local-name')
+    check(not english.is_displayed(), f"Fixture Flex is shown as {english.text!r} too")
 
 
 def check_download(driver, downloads, system_fonts):
@@ -370,6 +573,15 @@ def check_download(driver, downloads, system_fonts):
     wait_for(driver, lambda d: saved.exists(), "the download")
     expected = (system_fonts / "sans-regular.ttf").read_bytes()
     wait_for(driver, lambda d: saved.read_bytes() == expected, "the downloaded bytes")
+
+    # A face of a collection downloads as a font of its own, not as the whole collection.
+    postscript = "FixtureTrio-Bold"
+    face_row(driver, postscript).find_element(By.CLASS_NAME, "download").click()
+    member = downloads / f"{postscript}.ttf"
+    wait_for(driver, lambda d: member.exists(), "the collection member's download")
+    font = TTFont(member)
+    check(member.read_bytes()[:4] != b"ttcf" and font["name"].getDebugName(6) == postscript,
+          f"{member.name} holds {font['name'].getDebugName(6)}, not {postscript} alone")
 
 
 def check_failures(driver, page, service, system_fonts):
@@ -441,6 +653,10 @@ def run(executable, client_dir, fonts_dir, output_dir, root):
             check_listing(driver, page)
             check_faces_render(driver)
             check_search(driver)
+            check_variations(driver)
+            check_load_with_variations(driver)
+            check_can_write(driver)
+            check_local_name(driver)
             driver.execute_script("window.scrollTo(0, 0)")
             driver.save_screenshot(str(output_dir / "demo.png"))
             check_download(driver, downloads, system_fonts)

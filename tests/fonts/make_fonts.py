@@ -17,6 +17,7 @@ from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTCollection, TTFont, newTable
 from fontTools.ttLib.tables.DefaultTable import DefaultTable
 from fontTools.ttLib.tables._n_a_m_e import NameRecord
+from fontTools.ttLib.tables.TupleVariation import TupleVariation
 
 HERE = Path(__file__).resolve().parent
 
@@ -176,6 +177,23 @@ feature kern { pos A B -50; } kern;
 """
 
 
+# How far the variable TrueType font's glyphs widen (their right edge and their advance) at the
+# wght axis's ends, in font units: Thin draws 'A' 300 units wide, Regular 600, Black 1200, so a
+# page can see that a variation took effect.
+WGHT_WIDTH_DELTAS = {-1.0: -300, 1.0: 600}
+
+
+def widening_variations():
+    """gvar deltas for a box glyph (four points, then the four phantom points: left, advance,
+    top, bottom) that move its right edge and its advance along wght."""
+    variations = []
+    for peak, delta in WGHT_WIDTH_DELTAS.items():
+        region = (min(peak, 0.0), peak, max(peak, 0.0))
+        moved = [(0, 0), (0, 0), (delta, 0), (delta, 0), (0, 0), (delta, 0), (0, 0), (0, 0)]
+        variations.append(TupleVariation({"wght": region}, moved))
+    return variations
+
+
 def raw_table(tag, data):
     table = DefaultTable(tag)
     table.data = data
@@ -223,6 +241,8 @@ def variable_font(cff2=False, family="Fixture Flex", ps_family="FixtureFlex"):
                    dict(location={"wght": 900, "XOPQ": 0.25}, stylename="Black",
                         postscriptfontname=f"{ps_family}-Black")])
     builder.font["fvar"].axes[1].flags = 0x0001  # HIDDEN_AXIS
+    if not cff2:
+        builder.setupGvar({name: widening_variations() for name in ("A", "B")})
     builder.addOpenTypeFeatures(LAYOUT_FEATURES)
     font = builder.font
     font["head"].created = FIXED_TIME
@@ -232,6 +252,8 @@ def variable_font(cff2=False, family="Fixture Flex", ps_family="FixtureFlex"):
 
 def damaged_fvar(font):
     """The variable font with an fvar whose instanceCount claims 200 records where 3 fit."""
+    # gvar is compiled against the sound fvar first, as fontTools needs its axes.
+    font["gvar"] = raw_table("gvar", font["gvar"].compile(font))
     data = bytearray(font["fvar"].compile(font))
     data[12:14] = struct.pack(">H", 200)
     font["fvar"] = raw_table("fvar", bytes(data))

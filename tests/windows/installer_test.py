@@ -44,8 +44,9 @@ ANSWER_LIMIT = 60
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\vlet"
 # The program files, as the installer and the zip hold them.
 PROGRAM_FILES = ("vlet.exe", "vletfont.dll", "vlet-client.exe", "README.md", "README.txt",
-                 "js/vlet.js", "js/vlet.d.ts", "js/package.json", "js/README.md",
-                 "js/demo/index.html", "js/demo/demo.js", "js/demo/style.css")
+                 "js/vlet.js", "js/font_axes.js", "js/vlet.d.ts", "js/package.json",
+                 "js/README.md", "js/demo/index.html", "js/demo/demo.js",
+                 "js/demo/face_details.js", "js/demo/style.css")
 # A font of the user's own, for the list to show.
 USER_FONT = "sans-regular.ttf"
 FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fonts")

@@ -1,6 +1,14 @@
 // The demo page: connects to vlet with the user's key, shows every installed family with a
-// preview of each face in that face, filters them by name and downloads a face's file.
+// preview of each face in that face, filters them by name and by the text they can write,
+// moves a variable face's axes and downloads a face's file.
 import { connect, VletError } from '../vlet.js';
+import {
+  canWrite,
+  codePointsOf,
+  DetailsLoader,
+  localFamilyName,
+  variationControls,
+} from './face_details.js';
 
 const KEY_STORAGE = 'vlet-demo-key';
 // Previews start loading a little before they scroll into view.
@@ -11,6 +19,7 @@ const elements = {
   key: document.getElementById('key'),
   status: document.getElementById('status'),
   search: document.getElementById('search'),
+  canWrite: document.getElementById('can-write'),
   sample: document.getElementById('sample'),
   count: document.getElementById('count'),
   families: document.getElementById('families'),
@@ -21,7 +30,7 @@ const recordOf = new WeakMap();
 
 // What the page shows now; replaced as a whole on every connect, so work for an older
 // connection can tell it has been overtaken.
-let shown = { client: null, faces: [], observer: null };
+let shown = { client: null, details: null, sharedFiles: new Set(), faces: [], observer: null };
 
 function setStatus(kind, text) {
   elements.status.dataset.kind = kind;
@@ -105,11 +114,14 @@ function faceRow(record) {
   const preview = element('p', 'preview', elements.sample.value);
   preview.dataset.state = 'waiting';
   recordOf.set(preview, record);
+  recordOf.set(row, record);
+  const drawing = element('div', 'drawing');
+  drawing.append(preview);
   const download = element('button', 'download', 'Download');
   download.type = 'button';
   download.title = `Save ${record.FileName}`;
   download.addEventListener('click', () => downloadFace(shown, record));
-  row.append(about, preview, download);
+  row.append(about, drawing, download);
   return row;
 }
 
@@ -118,14 +130,38 @@ function familySection(name, faces) {
   section.dataset.family = name;
   const heading = element('h2', null, name || '(no family name)');
   const count = `${faces.length} ${faces.length === 1 ? 'face' : 'faces'}`;
-  heading.append(element('span', 'face-count', count));
+  // The family's name in the reader's language goes here once a face's details tell it.
+  const localName = element('span', 'local-name');
+  localName.hidden = true;
+  heading.append(localName, element('span', 'face-count', count));
   const list = element('ul', 'faces');
   list.append(...faces.map(faceRow));
   section.append(heading, list);
   return section;
 }
 
+// Once a face is shown, its details give the family's name in the reader's language and, for a
+// variable face, its sliders and named instances.
+async function showDetails(view, preview) {
+  const record = recordOf.get(preview);
+  const details = await view.details.get(record);
+  if (view !== shown || !details) return;
+  const row = preview.closest('.face');
+  if (!row.querySelector('.variations')) {
+    const controls = variationControls(details, preview);
+    if (controls) row.querySelector('.drawing').append(controls);
+  }
+  const localName = row.closest('.family').querySelector('.local-name');
+  const local = localFamilyName(details, navigator.languages ?? [navigator.language]);
+  if (localName.hidden && local && local.name !== record.FamilyName) {
+    localName.textContent = local.name;
+    localName.lang = local.tag;
+    localName.hidden = false;
+  }
+}
+
 async function showPreview(view, preview) {
+  showDetails(view, preview);
   preview.dataset.state = 'loading';
   try {
     const face = await view.client.loadFontFace(recordOf.get(preview));
@@ -143,13 +179,18 @@ async function showPreview(view, preview) {
   }
 }
 
+// A face of a file that holds several (a collection) downloads as a font of that face alone,
+// named for its PostScript name; any other face downloads as its file.
 async function downloadFace(view, record) {
   try {
-    const bytes = await view.client.file(record.Path || record.FileName);
+    const member = view.sharedFiles.has(record.Path);
+    const bytes = member
+      ? await view.client.face(record)
+      : await view.client.file(record.Path || record.FileName);
     const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
     const link = element('a');
     link.href = url;
-    link.download = record.FileName;
+    link.download = member ? `${record.PostScript}.${fontExtension(bytes)}` : record.FileName;
     document.body.append(link);
     link.click();
     link.remove();
@@ -160,34 +201,103 @@ async function downloadFace(view, record) {
   }
 }
 
-function applySearch() {
+// The OpenType tag 'OTTO' opens a font of CFF outlines (.otf); TrueType outlines go in .ttf.
+function fontExtension(bytes) {
+  const head = new Uint8Array(bytes, 0, Math.min(4, bytes.byteLength));
+  const tag = String.fromCharCode(...head);
+  return tag === 'OTTO' ? 'otf' : 'ttf';
+}
+
+// The files the list names more than once: collections, whose faces are cut out to download.
+function sharedFilesOf(records) {
+  const seen = new Set();
+  const shared = new Set();
+  for (const record of records) {
+    if (seen.has(record.Path)) shared.add(record.Path);
+    seen.add(record.Path);
+  }
+  return shared;
+}
+
+// Whether the search words are part of the family's name, or of the face's style or
+// PostScript name.
+function matchesSearch(record, words) {
+  return [record.FamilyName, record.Style, record.PostScript].some((name) =>
+    (name ?? '').toLowerCase().includes(words),
+  );
+}
+
+// Shows the faces whose family, style or PostScript name holds the search words, and of them
+// those that can write the filter's text. A face whose details are not known yet stays hidden
+// until they come; only the faces the search leaves are asked about.
+function applyFilters() {
+  const view = shown;
   const words = elements.search.value.trim().toLowerCase();
+  const points = codePointsOf(elements.canWrite.value);
   let visible = 0;
+  let checking = 0;
   const sections = elements.families.querySelectorAll('.family');
   for (const section of sections) {
-    section.hidden = !section.dataset.family.toLowerCase().includes(words);
+    let faces = 0;
+    for (const row of section.querySelectorAll('.face')) {
+      const record = recordOf.get(row);
+      const named = matchesSearch(record, words);
+      const details = points.length > 0 && named ? view.details.known(record) : undefined;
+      if (named && points.length > 0 && details === undefined) {
+        checking += 1;
+        view.details.get(record, { forFilter: true });
+      }
+      row.hidden = !named || (points.length > 0 && !(details && canWrite(details, points)));
+      if (!row.hidden) faces += 1;
+    }
+    section.hidden = faces === 0;
     if (!section.hidden) visible += 1;
   }
-  elements.count.textContent = `${visible} of ${sections.length} families`;
+  elements.count.dataset.checking = String(checking);
+  elements.count.textContent =
+    `${visible} of ${sections.length} families` +
+    (checking > 0 ? ` (checking ${checking} more faces)` : '');
+}
+
+// Details come one after another; the filters run again once per turn of the page, not once
+// per answer.
+let filtersScheduled = false;
+function scheduleFilters(view) {
+  if (view !== shown || filtersScheduled) return;
+  filtersScheduled = true;
+  setTimeout(() => {
+    filtersScheduled = false;
+    applyFilters();
+  }, 0);
+}
+
+// A changed filter or search no longer needs what the last one asked about.
+function filtersChanged() {
+  shown.details?.dropFiltered();
+  applyFilters();
 }
 
 function forget(view) {
   view.observer?.disconnect();
+  view.details?.stop();
   for (const face of view.faces) document.fonts.delete(face);
 }
 
 async function start(key) {
   forget(shown);
-  const view = { client: null, faces: [], observer: null };
+  const view = { client: null, details: null, sharedFiles: new Set(), faces: [], observer: null };
   shown = view;
   elements.families.replaceChildren();
   elements.count.textContent = '';
   elements.search.disabled = true;
+  elements.canWrite.disabled = true;
   setStatus('connecting', 'Looking for vlet…');
   try {
     view.client = await connect({ key });
+    view.details = new DetailsLoader(view.client, () => scheduleFilters(view));
     const records = await view.client.list();
     if (view !== shown) return;
+    view.sharedFiles = sharedFilesOf(records);
     const families = groupByFamily(records);
     view.observer = new IntersectionObserver(
       (entries) => {
@@ -205,7 +315,8 @@ async function start(key) {
       view.observer.observe(preview);
     }
     elements.search.disabled = false;
-    applySearch();
+    elements.canWrite.disabled = false;
+    applyFilters();
     setStatus(
       'connected',
       `Connected to vlet ${view.client.version} on port ${view.client.port}: ` +
@@ -229,7 +340,8 @@ elements.form.addEventListener('submit', (event) => {
   start(key);
 });
 
-elements.search.addEventListener('input', applySearch);
+elements.search.addEventListener('input', filtersChanged);
+elements.canWrite.addEventListener('input', filtersChanged);
 
 elements.sample.addEventListener('input', () => {
   for (const preview of elements.families.querySelectorAll('.preview')) {

@@ -5,7 +5,14 @@ import assert from 'node:assert/strict';
 import { createHmac, webcrypto } from 'node:crypto';
 import { test } from 'node:test';
 
-import { connect, DEFAULT_PORTS, faceDescriptors, VletError } from '../vlet.js';
+import {
+  connect,
+  DEFAULT_PORTS,
+  faceDescriptors,
+  variationSettings,
+  VletError,
+} from '../vlet.js';
+import { fontAxes } from '../font_axes.js';
 
 const KEY = '00112233445566778899aabbccddeeff';
 const OTHER_KEY = 'ffeeddccbbaa99887766554433221100';
@@ -14,8 +21,9 @@ const OTHER_KEY = 'ffeeddccbbaa99887766554433221100';
 const OTHER_PROGRAM = () => ({ status: 404, cors: false, body: 'no such page' });
 
 // The service as a page sees it: answers with cross-origin headers on success only, after
-// checking t, r and s as the real service does.
-function fakeService(key, files = {}, faces = {}) {
+// checking t, r and s as the real service does. `faces` maps a PostScript name to the face's
+// bytes, `details` to its description, whose Path an fn must name as the real service checks.
+function fakeService(key, files = {}, faces = {}, details = {}) {
   const records = Object.keys(files).map((name) => ({ FileName: name, Path: `/fonts/${name}` }));
   return (url) => {
     const query = url.searchParams;
@@ -42,6 +50,17 @@ function fakeService(key, files = {}, faces = {}) {
         return refusal(`cannot find face '${ps}' in user or system directories`);
       }
       return { status: 200, cors: true, body: faces[ps] };
+    }
+    if (url.pathname === '/font/details') {
+      const ps = query.get('ps');
+      const fn = query.get('fn');
+      if (fn && !Object.values(details).some((face) => face.Path === fn)) {
+        return refusal(`cannot find font '${fn.split('/').at(-1)}' in user or system directories`);
+      }
+      if (!Object.hasOwn(details, ps) || (fn && details[ps].Path !== fn)) {
+        return refusal(`cannot find face '${ps}' in user or system directories`);
+      }
+      return { status: 200, cors: true, body: JSON.stringify(details[ps]) };
     }
     const fn = query.get('fn');
     if (!Object.hasOwn(files, fn)) {
@@ -309,6 +328,13 @@ test('signatures match HMAC-SHA256 of path, seconds and random text', async (t) 
       path: '/font/face',
       s: '37638faea77a4220fbd1ab1c060a6036e7b0a936320365b4941883c4c83f5243',
     },
+    {
+      name: 'details: neither the PostScript name nor the file is signed',
+      key: KEY,
+      call: (client) => client.details({ PostScript: 'A-B', Path: '/fonts/a b.ttf' }),
+      path: '/font/details',
+      s: 'dc54f65b26df0cadd2bf591bcd4b7ba428c25c31349e4d45ed7806a1c0dd8ae3',
+    },
   ];
   // A millisecond short of the next second: t must be the second it falls in.
   const realNow = Date.now;
@@ -321,7 +347,9 @@ test('signatures match HMAC-SHA256 of path, seconds and random text', async (t) 
   try {
     for (const c of cases) {
       await t.test(c.name, async () => {
-        const service = fakeService(c.key.toLowerCase(), { 'a b.ttf': 'x' }, { 'A-B': 'y' });
+        const details = { 'A-B': { PostScript: 'A-B', Path: '/fonts/a b.ttf' } };
+        const files = { 'a b.ttf': 'x' };
+        const service = fakeService(c.key.toLowerCase(), files, { 'A-B': 'y' }, details);
         const browser = fakeBrowser({ [P1]: service });
         const client = await connect({ key: c.key, fetch: browser.fetch, crypto: fixedRandom });
         await c.call(client);
@@ -657,4 +685,297 @@ test('face descriptors follow the record', async (t) => {
       assert.deepEqual(faceDescriptors(record), expected);
     });
   }
+});
+
+// The description of a variable face inside a collection, as /font/details answers it.
+const FLEX_DETAILS = {
+  PostScript: 'Flex-Regular',
+  FamilyName: 'Flex',
+  Path: '/fonts/flex & co.ttc',
+  FaceIndex: 1,
+  LocalizedFamilies: { 'de-DE': 'Biegsam', 'ja-JP': '\u30d5\u30ec\u30c3\u30af\u30b9' },
+  Axes: [{ Tag: 'wght', Name: 'Weight', Min: 100, Default: 400, Max: 900, Hidden: false }],
+  Instances: [{ Name: 'Black', PostScript: null, Coordinates: { wght: 900 } }],
+  Unicode: [
+    [65, 90],
+    [128512, 128512],
+  ],
+};
+const FLEX_RECORD = { PostScript: 'Flex-Regular', Path: '/fonts/flex & co.ttc' };
+
+test('details names the face, and its file when given a record', async (t) => {
+  const cases = [
+    { name: 'a record', ask: FLEX_RECORD, fn: FLEX_RECORD.Path, details: FLEX_DETAILS },
+    { name: 'a PostScript name alone', ask: 'Flex-Regular', fn: null, details: FLEX_DETAILS },
+    {
+      name: 'a record without a Path',
+      ask: { PostScript: 'Flex-Regular', Path: '' },
+      fn: null,
+      details: FLEX_DETAILS,
+    },
+    {
+      name: 'a face the service does not have',
+      ask: { PostScript: 'Missing-Regular', Path: FLEX_RECORD.Path },
+      fn: FLEX_RECORD.Path,
+      kind: 'not-found',
+      message: "vlet cannot find the face 'Missing-Regular'",
+    },
+    {
+      name: 'a file the service does not list',
+      ask: { PostScript: 'Flex-Regular', Path: '/elsewhere/flex.ttc' },
+      fn: '/elsewhere/flex.ttc',
+      kind: 'not-found',
+    },
+    { name: 'the service stopped', ask: FLEX_RECORD, stop: true, kind: 'not-running' },
+    { name: 'the service has another key', ask: FLEX_RECORD, rekey: true, kind: 'refused' },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const service = fakeService(KEY, {}, {}, { 'Flex-Regular': FLEX_DETAILS });
+      const browser = fakeBrowser({ [P1]: service });
+      const client = await connect({ key: KEY, fetch: browser.fetch, crypto: webcrypto });
+      if (c.stop) delete browser.listeners[P1];
+      if (c.rekey) browser.listeners[P1] = fakeService(OTHER_KEY, {}, {}, FLEX_DETAILS);
+      const asking = client.details(c.ask);
+      if (c.kind) {
+        const error = await rejection(asking);
+        assert.ok(error instanceof VletError, `not a VletError: ${error}`);
+        assert.equal(error.kind, c.kind);
+        if (c.message) assert.equal(error.message, c.message);
+      } else {
+        assert.deepEqual(await asking, c.details);
+      }
+      if (c.fn === undefined) return;
+      const asked = browser.requests.find((r) => r.url.pathname === '/font/details');
+      assert.equal(asked.url.searchParams.get('ps'), c.ask.PostScript ?? c.ask);
+      assert.equal(asked.url.searchParams.get('fn'), c.fn);
+    });
+  }
+});
+
+test('variation settings are CSS text, and refuse what CSS cannot say', async (t) => {
+  const cases = [
+    { variations: { wght: 650 }, text: '"wght" 650' },
+    { variations: { wght: 650, XOPQ: -0.5 }, text: '"wght" 650, "XOPQ" -0.5' },
+    { variations: { 'a"b\\': 1 }, text: '"a\\"b\\\\" 1' },
+    { variations: { 'sp  ': 0.25 }, text: '"sp  " 0.25' },
+    { variations: {}, text: 'normal' },
+    {
+      variations: { wgh: 1 },
+      error: "an axis tag is four characters from space to tilde, not 'wgh'",
+    },
+    { variations: { wghtx: 1 }, error: /not 'wghtx'/ },
+    { variations: { 'w\u00e9gt': 1 }, error: /not 'w\u00e9gt'/ },
+    { variations: { wght: '650' }, error: "the value of the axis 'wght' must be a finite number" },
+    { variations: { wght: Number.NaN }, error: /'wght' must be a finite number/ },
+    { variations: { wght: Infinity }, error: /'wght' must be a finite number/ },
+  ];
+  for (const c of cases) {
+    await t.test(JSON.stringify(c.variations), () => {
+      if (c.error) {
+        assert.throws(() => variationSettings(c.variations), (error) => {
+          assert.ok(error instanceof TypeError);
+          if (typeof c.error === 'string') assert.equal(error.message, c.error);
+          else assert.match(error.message, c.error);
+          return true;
+        });
+      } else {
+        assert.equal(variationSettings(c.variations), c.text);
+      }
+    });
+  }
+});
+
+// FontFace and document.fonts as a page has them, recording what the client makes.
+function fakeFontApi() {
+  const made = [];
+  const added = [];
+  globalThis.FontFace = class {
+    constructor(family, bytes, descriptors) {
+      made.push({ family, text: new TextDecoder().decode(bytes), descriptors });
+      this.family = family;
+    }
+    async load() {}
+  };
+  globalThis.document = { fonts: { add: (face) => added.push(face) } };
+  return {
+    made,
+    added,
+    restore: () => {
+      delete globalThis.FontFace;
+      delete globalThis.document;
+    },
+  };
+}
+
+test('loadFontFace asks for the record in its file and sets the variations', async (t) => {
+  const record = { ...FLEX_RECORD, Weight: 400, Slant: 0, Stretch: 5 };
+  // The face's fvar declares it for every weight its wght axis reaches.
+  const bytes = sfntBytes({ fvar: fvarTable([['wght', 100, 400, 900]]) });
+  const cases = [
+    { name: 'no variations', options: undefined, settings: undefined },
+    { name: 'one axis', options: { variations: { wght: 650 } }, settings: '"wght" 650' },
+    {
+      name: 'two axes',
+      options: { variations: { wght: 900, XOPQ: 0.25 } },
+      settings: '"wght" 900, "XOPQ" 0.25',
+    },
+    { name: 'a malformed tag', options: { variations: { wg: 650 } }, error: TypeError },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const service = fakeService(KEY, {}, { 'Flex-Regular': bytes });
+      const browser = fakeBrowser({ [P1]: service });
+      const fonts = fakeFontApi();
+      try {
+        const client = await connect({ key: KEY, fetch: browser.fetch, crypto: webcrypto });
+        const sentBefore = browser.requests.length;
+        if (c.error) {
+          await assert.rejects(client.loadFontFace(record, c.options), c.error);
+          assert.equal(browser.requests.length, sentBefore, 'nothing is asked for');
+          assert.equal(fonts.made.length, 0);
+          return;
+        }
+        const face = await client.loadFontFace(record, c.options);
+        const { url } = browser.requests.at(-1);
+        assert.equal(url.pathname, '/font/face');
+        assert.equal(url.searchParams.get('ps'), 'Flex-Regular');
+        assert.equal(url.searchParams.get('fn'), FLEX_RECORD.Path);
+        assert.deepEqual(fonts.made[0].descriptors, {
+          ...faceDescriptors(record),
+          weight: '100 900',
+          ...(c.settings && { variationSettings: c.settings }),
+        });
+        assert.deepEqual(fonts.added, [face]);
+      } finally {
+        fonts.restore();
+      }
+    });
+  }
+});
+
+// A font's bytes with one table directory and the given tables ({ tag: Uint8Array }), each
+// laid out after the directory in order.
+function sfntBytes(tables) {
+  const entries = Object.entries(tables);
+  const directory = 12 + 16 * entries.length;
+  const size = directory + entries.reduce((sum, [, data]) => sum + data.length, 0);
+  const bytes = new Uint8Array(size);
+  const view = new DataView(bytes.buffer);
+  view.setUint32(0, 0x00010000);
+  view.setUint16(4, entries.length);
+  let offset = directory;
+  entries.forEach(([tag, data], i) => {
+    const record = 12 + 16 * i;
+    for (let c = 0; c < 4; c += 1) view.setUint8(record + c, tag.charCodeAt(c));
+    view.setUint32(record + 8, offset);
+    view.setUint32(record + 12, data.length);
+    bytes.set(data, offset);
+    offset += data.length;
+  });
+  return bytes;
+}
+
+// An fvar table with those axes ([tag, min, default, max]) and no instances.
+function fvarTable(axes, { axisSize = 20 } = {}) {
+  const bytes = new Uint8Array(16 + axisSize * axes.length);
+  const view = new DataView(bytes.buffer);
+  view.setUint16(0, 1);
+  view.setUint16(4, 16);
+  view.setUint16(6, 2);
+  view.setUint16(8, axes.length);
+  view.setUint16(10, axisSize);
+  axes.forEach(([tag, ...values], i) => {
+    const at = 16 + axisSize * i;
+    for (let c = 0; c < 4; c += 1) view.setUint8(at + c, tag.charCodeAt(c));
+    values.forEach((value, v) => view.setInt32(at + 4 + 4 * v, Math.round(value * 65536)));
+  });
+  return bytes;
+}
+
+test('a variable face is declared with the ranges of its axes', async (t) => {
+  const upright = { Weight: 400, Slant: 0, Stretch: 5 };
+  const cases = [
+    { name: 'a static face', axes: [], descriptors: { weight: '400', stretch: '100%' } },
+    {
+      name: 'weight',
+      axes: [['wght', 100, 400, 900]],
+      descriptors: { weight: '100 900', style: 'normal', stretch: '100%' },
+    },
+    {
+      name: 'weight, width and slant',
+      axes: [
+        ['wdth', 75, 100, 125.5],
+        ['slnt', -12.5, 0, 0],
+        ['wght', 300, 400, 800],
+      ],
+      descriptors: { weight: '300 800', style: 'oblique 0deg 12.5deg', stretch: '75% 125.5%' },
+    },
+    {
+      name: 'an italic face keeps its style',
+      record: { ...upright, Slant: 1 },
+      axes: [['slnt', -10, 0, 0]],
+      descriptors: { style: 'italic' },
+    },
+    {
+      name: 'limits CSS does not take are clamped',
+      axes: [
+        ['wght', 0, 400, 1500],
+        ['slnt', -100, 0, 20],
+      ],
+      descriptors: { weight: '1 1000', style: 'oblique -20deg 90deg' },
+    },
+    {
+      name: 'an axis whose limits are reversed',
+      axes: [['wght', 900, 400, 100]],
+      descriptors: { weight: '400' },
+    },
+    {
+      name: 'other axes',
+      axes: [
+        ['opsz', 8, 12, 72],
+        ['XOPQ', -0.5, 0.25, 2],
+      ],
+      descriptors: { weight: '400', style: 'normal', stretch: '100%' },
+    },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => {
+      const axes = c.axes.map(([Tag, Min, Default, Max]) => ({ Tag, Min, Default, Max }));
+      const descriptors = faceDescriptors(c.record ?? upright, axes);
+      for (const [name, value] of Object.entries(c.descriptors)) {
+        assert.equal(descriptors[name], value, name);
+      }
+      // The face's own fvar gives the same axes.
+      const bytes = sfntBytes({ head: new Uint8Array(54), fvar: fvarTable(c.axes) });
+      const read = c.axes.length > 0 ? fontAxes(bytes.buffer) : [];
+      assert.deepEqual(read, axes);
+    });
+  }
+});
+
+test('the axes of bytes that hold no readable fvar are none', async (t) => {
+  const fvar = fvarTable([['wght', 100, 400, 900]]);
+  const sound = sfntBytes({ fvar });
+  const pastTheEnd = sound.slice(0, sound.length - 1);
+  const cases = [
+    { name: 'no fvar', bytes: sfntBytes({ head: new Uint8Array(54) }) },
+    { name: 'the fvar runs past the end', bytes: pastTheEnd },
+    { name: 'the axes run past the fvar', bytes: sfntBytes({ fvar: fvar.slice(0, 30) }) },
+    {
+      name: 'an axis record too short',
+      bytes: sfntBytes({ fvar: fvarTable([['wght', 1, 2, 3]], { axisSize: 16 }) }),
+    },
+    { name: 'an fvar shorter than its header', bytes: sfntBytes({ fvar: fvar.slice(0, 10) }) },
+    { name: 'a directory past the end', bytes: sound.slice(0, 20) },
+    { name: 'fewer bytes than a header', bytes: new Uint8Array(5) },
+    { name: 'nothing', bytes: new Uint8Array(0) },
+    { name: 'text', bytes: new TextEncoder().encode('one face') },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => {
+      assert.deepEqual(fontAxes(c.bytes.buffer), []);
+    });
+  }
+  assert.deepEqual(fontAxes(sound.buffer), [{ Tag: 'wght', Min: 100, Default: 400, Max: 900 }]);
 });
