@@ -1,5 +1,6 @@
 #include "service/routes.h"
 
+#include "service/events_handler.h"
 #include "service/face_handler.h"
 #include "service/file_handler.h"
 #include "service/hello_handler.h"
@@ -36,6 +37,10 @@ http::RouteTable makeRoutes(const SignContext& signing, const catalog::FontCatal
              {"fn=NAME", "the bytes of one installed font file"});
   routes.add("/font/face", bind(over(getFontFace)), Work::kBlocking,
              {"ps=POSTSCRIPT", "one installed face as a font file of its own"});
+  // Checked once, as the stream opens; the stream then lasts as long as the client stays.
+  if (auto events = fontEventsEndpoint())
+    routes.add("/font/events", bind(std::move(*events)), Work::kStream,
+               {"", "the installed font files' changes, as an event stream"});
   routes.add("/font/version", bind(getVersion), Work::kQuick, {"", "the service's version"});
   routes.add(
       "/font/hello", bind([&signing](http::Response& response, const http::Request& request) {
