@@ -1,6 +1,7 @@
 // Watches the font directories for font files that appear, disappear or are written, through
 // the system's own notifications, and hands out the changes in batches (change_batcher.h).
-// Each host watches its own way (font_change_watcher_posix.cpp: inotify).
+// Each host watches its own way (font_change_watcher_posix.cpp: inotify;
+// font_change_watcher_windows.cpp: ReadDirectoryChangesW).
 #pragma once
 
 #include <boost/asio/io_context.hpp>

@@ -2,8 +2,6 @@
 // and want to know when to ask for the list again.
 #pragma once
 
-#include <optional>
-
 #include "http/message.h"
 
 namespace vlet {
@@ -16,8 +14,7 @@ class FontEventFeed;
 // lastEventId, which a page that opens the stream anew can set where it cannot set the field.
 void openFontEvents(FontEventFeed& feed, http::Response& response, const http::Request& request);
 
-// The /font/events endpoint over a feed of its own, on a host that can watch the font
-// directories (events_endpoint_posix.cpp); nothing on one that cannot yet (Windows).
-std::optional<http::Handler> fontEventsEndpoint();
+// The /font/events endpoint over a feed of its own.
+http::Handler fontEventsEndpoint();
 
 }  // namespace vlet

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "font_records/json_string.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
 
@@ -112,11 +113,13 @@ TEST_F(FeedScenario, GreetsEachStreamThenSendsEveryBatchToAll) {
 
   const fs::path font = userFonts() / "new.ttf";
   std::ofstream(font) << "bytes";
+  // As the list escapes it (a Windows path's separators included).
+  const std::string listed = records::jsonString(font.string());
   const std::string expected =
-      "data: {\"Generation\":" + std::to_string(std::stoull(idOf(ready)) + 1) + ",\"Changed\":[\"" +
-      font.string() + "\"]}\n\n";
-  EXPECT_TRUE(first->through(font.string()).ends_with(expected));
-  EXPECT_TRUE(second->through(font.string()).ends_with(expected));
+      "data: {\"Generation\":" + std::to_string(std::stoull(idOf(ready)) + 1) + ",\"Changed\":[" +
+      listed + "]}\n\n";
+  EXPECT_TRUE(first->through(listed).ends_with(expected));
+  EXPECT_TRUE(second->through(listed).ends_with(expected));
 }
 
 TEST_F(FeedScenario, AClientBehindTheCurrentGenerationHearsThatAnythingMayHaveChanged) {

@@ -38,8 +38,7 @@ http::RouteTable makeRoutes(const SignContext& signing, const catalog::FontCatal
   routes.add("/font/face", bind(over(getFontFace)), Work::kBlocking,
              {"ps=POSTSCRIPT", "one installed face as a font file of its own"});
   // Checked once, as the stream opens; the stream then lasts as long as the client stays.
-  if (auto events = fontEventsEndpoint())
-    routes.add("/font/events", bind(std::move(*events)), Work::kStream,
+  routes.add("/font/events", bind(fontEventsEndpoint()), Work::kStream,
                {"", "the installed font files' changes, as an event stream"});
   routes.add("/font/version", bind(getVersion), Work::kQuick, {"", "the service's version"});
   routes.add(

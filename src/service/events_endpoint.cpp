@@ -1,4 +1,4 @@
-// The font directories can be watched here (inotify): /font/events is served from one feed.
+// /font/events served from one feed.
 #include <memory>
 
 #include "service/events_handler.h"
@@ -6,7 +6,7 @@
 
 namespace vlet {
 
-std::optional<http::Handler> fontEventsEndpoint() {
+http::Handler fontEventsEndpoint() {
   // Owned by the route: the feed lives as long as the route table, which outlives every server
   // and so every stream.
   auto feed = std::make_shared<FontEventFeed>();
