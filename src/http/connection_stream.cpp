@@ -1,6 +1,6 @@
-// The part of a connection that carries an event stream: the head without a length, then
-// whatever the route's source sends, a comment line when it has been quiet for a while, until
-// the client goes, falls too far behind, or the server stops. The body ends with the
+// How a connection carries an event stream: the head without a length, then whatever the
+// route's source sends, and a comment line at a steady beat, until the client goes, falls too
+// far behind, or the server stops. The body ends with the
 // connection (no chunked coding): the stream has no end of its own to mark, an EventSource
 // reads either framing alike, and every byte on the wire is the stream's own text.
 #include "http/connection_stream.h"
