@@ -39,7 +39,7 @@ http::RouteTable makeRoutes(const SignContext& signing, const catalog::FontCatal
              {"ps=POSTSCRIPT", "one installed face as a font file of its own"});
   // Checked once, as the stream opens; the stream then lasts as long as the client stays.
   routes.add("/font/events", bind(fontEventsEndpoint()), Work::kStream,
-               {"", "the installed font files' changes, as an event stream"});
+             {"", "the installed font files' changes, as an event stream"});
   routes.add("/font/version", bind(getVersion), Work::kQuick, {"", "the service's version"});
   routes.add(
       "/font/hello", bind([&signing](http::Response& response, const http::Request& request) {
