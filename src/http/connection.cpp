@@ -13,6 +13,7 @@
 #include <limits>
 #include <utility>
 
+#include "http/connection_stream.h"
 #include "http/dispatch.h"
 #include "http/file_sender.h"
 #include "http/response_head.h"
@@ -229,6 +230,7 @@ void Connection::route() {
   Dispatch found = dispatch(routes_, parser_->method(), parser_->target());
   if (found.route == nullptr) return respond(std::move(found.answer), found.closeAfter);
   found.request.localPort = localPort_;
+  if (found.route->work == Work::kStream) offerSink(found.request);
   if (found.route->work == Work::kBlocking)
     return runBlocking(*found.route, std::move(found.request));
   answer(runHandler(*found.route, found.request, std::exchange(spareResponse(), Response())));
@@ -271,6 +273,7 @@ void Connection::answer(Outcome outcome) {
 void Connection::respond(Response response, bool closeAfter) {
   keepAlive_ = !closeAfter && parser_ && parser_->keep_alive();
   response_ = std::move(response);
+  if (stream_ && startStream()) return;
   const bool withFile = response_->file.has_value();
   Framing framing;
   framing.contentLength = withFile ? response_->file->size : response_->body.size();

@@ -1,6 +1,7 @@
 // One client connection: reads requests one after another (keep-alive and pipelining),
-// hands each to its route and writes the answer. Knows nothing about what the routes do.
-// Internal to the HTTP layer.
+// hands each to its route and writes the answer, or, for a route that answers with an event
+// stream, carries the stream until either side ends it. Knows nothing about what the routes
+// do. Internal to the HTTP layer.
 #pragma once
 
 #include <array>
@@ -90,6 +91,17 @@ class Connection : public std::enable_shared_from_this<Connection>, public IdleH
   void drop() noexcept;
   boost::asio::steady_timer& timer();
 
+  // An event stream (connection_stream.cpp).
+  struct Stream;
+  class StreamSink;
+  void offerSink(Request& request);
+  bool startStream();
+  void queueEvents(std::string_view text);
+  void writeStream();
+  void readUntilGone();
+  void beat();
+  void endStream() noexcept;
+
   boost::asio::ip::tcp::socket socket_;
   const RouteTable& routes_;
   PostedTasks& workers_;
@@ -122,6 +134,8 @@ class Connection : public std::enable_shared_from_this<Connection>, public IdleH
   // Times a write that waits for the client, and lingering after the last answer; made on
   // first use so that idle connections stay small.
   std::unique_ptr<boost::asio::steady_timer> timer_;
+  // What an event stream holds while it lasts; made when a route opens one.
+  std::unique_ptr<Stream> stream_;
 };
 
 // The connections one I/O thread serves.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "base/file.h"
+#include "http/event_stream.h"
 
 namespace vlet::http {
 
@@ -22,6 +24,10 @@ struct Request {
   std::string rawQuery;  // the text after '?', undecoded; empty when there is none
   // The local port the request arrived on (0 when unknown), for answers bound to it.
   std::uint16_t localPort = 0;
+  // For a Stream route only: where the stream's events go should its answer open one, and the
+  // request's Last-Event-ID field (empty when it has none).
+  std::shared_ptr<EventSink> events = nullptr;
+  std::string lastEventId = {};
 };
 
 // A run of a body made of parts: `length` bytes of the file from `offset`, or of FileBody::held.
@@ -49,6 +55,10 @@ struct Response {
   std::string body;
   // When present, the body is streamed from this file and `body` is ignored.
   std::optional<FileBody> file;
+  // When present (a Stream route's answer), the answer is an event stream: the head without a
+  // length, then the events sent to the request's sink, until the connection ends. The
+  // connection holds the subscription until then.
+  std::shared_ptr<EventSubscription> stream;
 
   // Sets a header, replacing any value set earlier under the same name.
   void set(std::string_view name, std::string&& value) { field(name) = std::move(value); }
@@ -76,6 +86,7 @@ struct Response {
     headers.clear();
     body.clear();
     file.reset();
+    stream.reset();
   }
 
  private:

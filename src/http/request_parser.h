@@ -22,6 +22,8 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   bool isHttp10() const { return version_ == 10; }
   // "Expect: 100-continue" was sent with a request that has a body.
   bool expectsContinue() const { return expectsContinue_; }
+  // The Last-Event-ID field, empty when there is none or it is longer than any id we send.
+  const std::string& lastEventId() const { return lastEventId_; }
 
  private:
   using string_view = boost::beast::string_view;
@@ -34,9 +36,12 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
     version_ = version;
   }
   void on_response_impl(int, string_view, int, error_code&) override {}
-  void on_field_impl(boost::beast::http::field name, string_view, string_view value,
+  void on_field_impl(boost::beast::http::field name, string_view nameText, string_view value,
                      error_code&) override {
     using boost::beast::http::field;
+    if (name == field::unknown && value.size() <= kLongestEventId &&
+        boost::beast::iequals(nameText, "Last-Event-ID"))
+      lastEventId_.assign(value.data(), value.size());
     if (name == field::expect && boost::beast::iequals(value, "100-continue"))
       expectsContinue_ = version_ >= 11;
     if (name == field::transfer_encoding) noteTransferCodings(value);
@@ -76,8 +81,12 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
     return text;
   }
 
+  // Event ids are decimal numbers of 64 bits.
+  static constexpr std::size_t kLongestEventId = 20;
+
   std::string method_;
   std::string target_;
+  std::string lastEventId_;
   int version_ = 11;
   bool expectsContinue_ = false;
   bool hasLength_ = false;

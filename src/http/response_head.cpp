@@ -202,7 +202,7 @@ void formatHead(std::string& head, const Response& response, const Framing& fram
     if (isToken(field.first)) fields.push_back(&field);
   sortFields(fields);
 
-  const bool withLength = bodyAllowed(response.status);
+  const bool withLength = bodyAllowed(response.status) && !framing.endsWithClose;
   const std::string_view reason = reasonOf(response.status);
   const std::string_view date = dateOf(now);
   // Room for the longest head these pieces can make: every field's value may be replaced by

@@ -15,6 +15,8 @@ struct Framing {
   std::uint64_t contentLength = 0;  // the number of body bytes that follow the head
   bool http10 = false;              // the request was HTTP/1.0
   bool keepAlive = true;            // the connection stays open after this response
+  // The body ends when the connection closes (an event stream): no Content-Length at all.
+  bool endsWithClose = false;
 };
 
 // Formats the head of `response`: the status line in the request's HTTP version, the
@@ -24,7 +26,7 @@ struct Framing {
 // differs from the version's default, then the blank line. A "Content-Length" the handler
 // set keeps its place but always carries framing.contentLength, so there is never a second
 // one nor one that disagrees with the body. Statuses that carry no body (1xx, 204, 304)
-// get no "Content-Length".
+// get no "Content-Length", nor does a body that ends with the connection.
 std::string formatHead(const Response& response, const Framing& framing,
                        std::chrono::system_clock::time_point now);
 // The same head, written over `head`: a buffer used again for every answer keeps its room,

@@ -88,6 +88,13 @@ TEST(FormatHead, FramingAndConnection) {
        {.contentLength = 0, .keepAlive = false},
        "HTTP/1.1 301 Moved Permanently\r\nLocation: /x\r\n" + date +
            "Content-Length: 0\r\nConnection: close\r\n\r\n"},
+      // A body that ends with the connection has no length, not even one the handler set.
+      {"ends with the connection",
+       200,
+       {{"Content-Type", "text/event-stream"}, {"Content-Length", "0"}},
+       {.keepAlive = false, .endsWithClose = true},
+       "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n" + date +
+           "Connection: close\r\n\r\n"},
       {"1.0 keep-alive",
        200,
        {},

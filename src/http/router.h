@@ -12,8 +12,9 @@ namespace vlet::http {
 
 // Where a handler runs. Quick handlers run on an I/O thread and must be cheap and never
 // block; Blocking handlers (directory walks, font reading) run on a worker pool so that they
-// never hold up other connections.
-enum class Work { kQuick, kBlocking };
+// never hold up other connections. Stream handlers run like Quick ones, and may answer with
+// an event stream (Response::stream) that goes on until the client or the server ends it.
+enum class Work { kQuick, kBlocking, kStream };
 
 // What a route is for, as the service's help and package describe it: the query it takes
 // ("fn=NAME", empty for none) and what it answers. A route added without one is still listed.

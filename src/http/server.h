@@ -16,6 +16,15 @@
 // | blocking executor           | 8, started by start-up   | Blocking handlers (list, file, face) |
 // | (http/blocking_executor.h)  | at the service's priority| and the font files a list reads, as  |
 // |                             |                          | many at a time as cores, 4 at most   |
+// | font watcher                | 1 while any event stream | the font directories' notifications  |
+// | (service/font_event_feed.h) | is open, none otherwise  | on an I/O context of its own, and    |
+// |                             |                          | each batch handed to every stream    |
+//
+// Event streams (Stream routes) are connections like any other: they cost no thread, only a
+// read and a timer waiting on their I/O thread. The watcher has a thread of its own rather
+// than a place on these I/O contexts: the route table and its feed are made before any server
+// and outlive each one (start-up may serve on several ports in turn), and its thread comes
+// and goes with the first and last stream.
 //
 // Thread-locals kept because they pay: FreeType's instance on each thread that reads fonts
 // (fontset/freetype_handles.cpp: one per thread, as FreeType asks, made once, not per file),
@@ -51,6 +60,13 @@ struct ServerLimits {
   // the answer away before the client has read it, until the client closes, or for at most
   // this long, or for at most 4 MiB.
   std::chrono::milliseconds linger = std::chrono::seconds(5);
+  // An event stream (a Stream route's answer) sends a comment line this often, so that an idle
+  // stream survives proxies and shows the client that the service lives.
+  std::chrono::milliseconds streamHeartbeat = std::chrono::seconds(15);
+  // An event stream whose client leaves more than this many bytes of events unsent is dropped
+  // (with a reset); the client reconnects and catches up. The stream's socket holds only a few
+  // KiB for the client beyond them, so what the client has not read stays close to this.
+  std::size_t streamBacklog = 64 << 10;
 };
 
 class Server {

@@ -105,6 +105,19 @@ std::string Client::readToEnd() {
   return all;
 }
 
+std::string Client::readThrough(std::string_view text) {
+  auto held = [this] {
+    return std::string_view(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+  };
+  std::size_t found = std::string_view::npos;
+  while ((found = held().find(text)) == std::string_view::npos)
+    if (readSome(4096) == 0) break;
+  const std::size_t length = found == std::string_view::npos ? held().size() : found + text.size();
+  std::string taken(held().substr(0, length));
+  buffer_.consume(length);
+  return taken;
+}
+
 // The bound is on silence, not on the whole exchange: a large answer that keeps arriving is
 // read to its end however long it takes (under Wine on a busy machine each read of it can wait
 // tens of milliseconds for the Wine server), and only kPatience without a single completed

@@ -75,6 +75,9 @@ class Client {
   std::size_t readSome(std::size_t most);
   // Everything the server sends until it closes the connection; fails the test on a hang.
   std::string readToEnd();
+  // What the server sends up to and including the first `text` (all it sent, should the
+  // connection end first); what follows is kept for the next read.
+  std::string readThrough(std::string_view text);
   void close() { socket_.close(); }
   // Ends the connection with a reset instead of an orderly close.
   void reset();

@@ -1,6 +1,7 @@
 #include "service/routes.h"
 
 #include "service/details_handler.h"
+#include "service/events_handler.h"
 #include "service/face_handler.h"
 #include "service/file_handler.h"
 #include "service/hello_handler.h"
@@ -40,6 +41,9 @@ http::RouteTable makeRoutes(const SignContext& signing, const catalog::FontCatal
   routes.add(
       "/font/details", bind(over(getFontDetails)), Work::kBlocking,
       {"ps=POSTSCRIPT[&fn=PATH]", "one installed face's names, axes, features and coverage"});
+  // Checked once, as the stream opens; the stream then lasts as long as the client stays.
+  routes.add("/font/events", bind(fontEventsEndpoint()), Work::kStream,
+             {"", "the installed font files' changes, as an event stream"});
   routes.add("/font/version", bind(getVersion), Work::kQuick, {"", "the service's version"});
   routes.add(
       "/font/hello", bind([&signing](http::Response& response, const http::Request& request) {

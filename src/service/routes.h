@@ -1,5 +1,5 @@
-// The service's route table: the five endpoints and nothing else (no diagnostic pages,
-// which would answer any local page without a signature).
+// The service's route table: the endpoints and nothing else (no diagnostic pages, which
+// would answer any local page without a signature).
 #pragma once
 
 #include <memory>
