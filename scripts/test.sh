@@ -15,10 +15,12 @@ echo "== AddressSanitizer and UndefinedBehaviorSanitizer: every test"
 build_tree "$build-address" all -DVLET_WERROR=ON -DVLET_SANITIZE=address
 ctest --test-dir "$build-address" --output-on-failure -j"$(nproc)"
 
-# The server and its connections, the blocking executor and the font list's reading on it, the
-# font library used from many threads, and simultaneous starts racing for the instance lock.
-concurrent_targets="vlet_http_test vlet_http_server_test vlet_catalog_test vlet_service_test vletfont_test"
-concurrent_tests='^(Server[A-Za-z]*|BlockingExecutor|ReadFontFiles|InstanceLock)\.|^FontSetTest\.SetsOnDistinctThreads'
+# The server and its connections (event streams among them), the blocking executor and the font
+# list's reading on it, the font library used from many threads, simultaneous starts racing for
+# the instance lock, and the font watcher's thread feeding the streams.
+concurrent_targets="vlet_http_test vlet_http_server_test vlet_catalog_test vlet_service_test"
+concurrent_targets+=" vletfont_test vlet_font_watch_test"
+concurrent_tests='^(Server[A-Za-z]*|BlockingExecutor|ReadFontFiles|InstanceLock|FeedScenario|FontChangeWatcher|ChangeBatcher)\.|^FontSetTest\.SetsOnDistinctThreads'
 echo "== ThreadSanitizer: the tests that run threads at once"
 build_tree "$build-thread" "$concurrent_targets" -DVLET_WERROR=ON -DVLET_SANITIZE=thread
 ctest --test-dir "$build-thread" --output-on-failure -j"$(nproc)" -R "$concurrent_tests"
