@@ -324,6 +324,9 @@ void Connection::sendFileBody() {
 void Connection::onResponseSent(bool complete) {
   writing_ = false;
   response_.reset();  // closes a streamed file as soon as it is sent
+  // Nor does the head stay: a connection waiting for its next request holds no answer's memory
+  // (10,000 idle connections held about 3 MiB of heads when they kept them).
+  std::string().swap(head_);
   if (complete && keepAlive_) return readHeader();
   closeGracefully();
 }

@@ -94,8 +94,8 @@ class Connection : public std::enable_shared_from_this<Connection>, public IdleH
   ThreadConnections& thread_;
   ReadBuffer buffer_;
   std::optional<RequestParser> parser_;
-  // The response being written, and its formatted head; both must outlive the write. The
-  // head's room is kept for the next answer on the connection.
+  // The response being written, and its formatted head; both must outlive the write, and
+  // both go when it ends.
   std::optional<Response> response_;
   std::string head_;
   // The port this connection was accepted on, handed to every request it carries.
