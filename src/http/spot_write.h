@@ -2,8 +2,9 @@
 // instead of through the I/O context. A short answer almost always fits that buffer; through
 // async_write, every answer would cost a trip through the context and, for a connection alone
 // on its thread, one more poll of the reactor. This is the request path's one measure kept for
-// speed alone; docs/performance.md has what it was measured to save, and what was measured
-// and dropped. Internal to the HTTP layer.
+// speed alone: without it a /font/version answer took 5.6 to 6.8 % more instructions and, on
+// a connection alone on its thread, a fourth system call (2027-01-05; docs/performance.md has
+// the measurements, and those of the measures that were dropped). Internal to the HTTP layer.
 #pragma once
 
 #include <array>
