@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/asio/socket_base.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/error.hpp>
@@ -18,6 +16,7 @@
 #include "http/file_sender.h"
 #include "http/response_head.h"
 #include "http/send_queue.h"
+#include "http/spot_write.h"
 
 namespace vlet::http {
 namespace {
@@ -40,13 +39,6 @@ constexpr unsigned kWriteChecks = 4;
 // What one write that waits hands the system at most. Where a write completes only once the
 // client has taken all of it (Windows), a smaller one shows progress sooner.
 constexpr std::size_t kWritePiece = 256 * 1024;
-
-// Each I/O thread keeps the last response it sent, emptied: the next quick answer on that
-// thread writes its fields over that one's memory rather than allocating its own.
-Response& spareResponse() {
-  thread_local Response spare;
-  return spare;
-}
 
 // Drops the first `n` bytes of `pieces`, which have been written.
 void skipWritten(std::array<net::const_buffer, 2>& pieces, std::size_t n) {
@@ -94,9 +86,8 @@ struct Connection::HandBack {
 };
 
 // The boundary between a handler and the connection: nothing a handler throws gets past it.
-Connection::Outcome Connection::runHandler(const Route& route, const Request& request,
-                                           Response start) noexcept {
-  Outcome outcome{std::move(start)};
+Connection::Outcome Connection::runHandler(const Route& route, const Request& request) noexcept {
+  Outcome outcome;
   try {
     route.handler(outcome.response, request);
   } catch (...) {
@@ -115,8 +106,9 @@ Connection::Connection(net::ip::tcp::socket socket, const RouteTable& routes, Po
       thread_(thread),
       buffer_(headBudget, kBufferLimit) {
   thread_.count.fetch_add(1, std::memory_order_relaxed);
-  // Answers are written without waiting (writeHead); should the socket refuse, every answer
-  // waits for its write through the I/O context instead.
+  // Answers are written on the spot (writeHead) and lingering reads without waiting; should
+  // the socket refuse, every answer waits for its write through the I/O context instead, and
+  // the connection closes without lingering.
   error_code ec;
   socket_.non_blocking(true, ec);
   nonBlocking_ = !ec;
@@ -233,7 +225,7 @@ void Connection::route() {
   if (found.route->work == Work::kStream) offerSink(found.request);
   if (found.route->work == Work::kBlocking)
     return runBlocking(*found.route, std::move(found.request));
-  answer(runHandler(*found.route, found.request, std::exchange(spareResponse(), Response())));
+  answer(runHandler(*found.route, found.request));
 }
 
 void Connection::runBlocking(const Route& route, Request request) {
@@ -247,16 +239,12 @@ void Connection::runBlocking(const Route& route, Request request) {
 // threads end the process on an exception: the handler's failures stop at runHandler, and handing
 // back takes only memory set aside beforehand.
 void Connection::work(const Route& route, const Request& request) noexcept {
-  Outcome outcome = runHandler(route, request, Response());
+  Outcome outcome = runHandler(route, request);
   try {
-    HandBack handBack{shared_from_this(), std::move(outcome),
-                      ReservedAllocator<void>(handBackRoom_.get())};
-    // Only the I/O context's own executor honours the allocator; the type-erased one would
-    // take memory of its own.
-    const auto executor = socket_.get_executor();
-    if (auto* io = executor.target<net::io_context::executor_type>())
-      return net::post(*io, std::move(handBack));
-    net::post(executor, std::move(handBack));
+    // The room is honoured only through the I/O context's own executor, which
+    // postToSocketThread takes.
+    postToSocketThread(socket_, HandBack{shared_from_this(), std::move(outcome),
+                                         ReservedAllocator<void>(handBackRoom_.get())});
   } catch (...) {
     // Not expected with the room set aside. Should it happen all the same, the connection
     // closes unanswered when the worker lets go of it.
@@ -279,55 +267,27 @@ void Connection::respond(Response response, bool closeAfter) {
   framing.contentLength = withFile ? response_->file->size : response_->body.size();
   framing.http10 = http10_;
   framing.keepAlive = keepAlive_;
-  // Formatted into a buffer each I/O thread keeps: most answers are written at once, and only
-  // one that has to wait for the socket copies its head to the connection.
-  thread_local std::string head;
-  formatHead(head, *response_, framing, std::chrono::system_clock::now());
+  formatHead(head_, *response_, framing, std::chrono::system_clock::now());
 
   const bool withBody = !isHead_ && bodyAllowed(response_->status);
   const std::string_view body = withBody && !withFile ? response_->body : std::string_view();
-  writeHead(head, body, withBody && withFile);
+  writeHead(body, withBody && withFile);
 }
 
-// Whether to go on to the next request within this turn rather than after the turns of the
-// other connections of this thread.
-// - A pipelined request waiting in the buffer would be answered inside this answer, and so on
-//   for as many as the buffer holds: those wait their turn.
-// - The read that follows is tried at once, and so soon after the answer the client has almost
-//   never sent its next request: the read comes back empty, a system call for nothing. With
-//   other connections on the thread, the read waits for their turns, by which time the request
-//   has often arrived. Alone, the connection reads at once: waiting would cost a poll of the
-//   reactor, and the client is still busy with the answer.
-bool Connection::goOnAtOnce() {
-  return buffer_.bytes().size() == 0 && thread_.count.load(std::memory_order_relaxed) <= 1;
-}
-
-// A short answer almost always fits the socket's send buffer, so it is written on the spot.
-// Through async_write, every answer would cost a trip through the I/O context and, for a
-// connection alone on its thread, one more poll of the reactor.
-void Connection::writeHead(std::string_view head, std::string_view body, bool streamFile) {
-  std::array<net::const_buffer, 2> pieces = {net::buffer(head), net::buffer(body)};
-  error_code ec;
-  const std::size_t written = nonBlocking_ ? socket_.write_some(pieces, ec) : 0;
-  if (ec && ec != net::error::would_block) return;  // the client is gone
-  written_ += written;
-  if (written == head.size() + body.size()) {
-    // Sent whole: the response goes back to the thread before other connections answer.
-    if (!streamFile) releaseResponse();
-    if (goOnAtOnce()) return onHeadWritten({}, streamFile);
-    auto next = [self = shared_from_this(), streamFile] { self->onHeadWritten({}, streamFile); };
-    // Through the I/O context's own executor the handler takes memory Asio keeps for reuse;
-    // the socket's type-erased one would allocate on every post.
-    const auto executor = socket_.get_executor();
-    if (auto* io = executor.target<net::io_context::executor_type>())
-      return net::post(*io, std::move(next));
-    return net::post(executor, std::move(next));
+// Writes the head and `body` on the spot (spot_write.h), and what the socket did not take
+// through the I/O context.
+void Connection::writeHead(std::string_view body, bool streamFile) {
+  std::array<net::const_buffer, 2> pieces = {net::buffer(head_), net::buffer(body)};
+  const SpotWrite spot = writeOnTheSpot(socket_, pieces);
+  if (spot.failed) return;  // the client is gone
+  written_ += spot.written;
+  if (spot.written == head_.size() + body.size()) {
+    if (goOnInThisTurn(buffer_.bytes().size(), thread_.count.load(std::memory_order_relaxed)))
+      return onHeadWritten({}, streamFile);
+    return postToSocketThread(
+        socket_, [self = shared_from_this(), streamFile] { self->onHeadWritten({}, streamFile); });
   }
-  // The rest must outlive this call: the head moves to the connection (the body is the
-  // response's own).
-  head_.assign(head);
-  pieces[0] = net::buffer(head_);
-  skipWritten(pieces, written);
+  skipWritten(pieces, spot.written);
   watchWrite();
   writeRest(pieces, streamFile);
 }
@@ -366,18 +326,12 @@ void Connection::sendFileBody() {
 // find the end of this response, so the connection must end with it.
 void Connection::onResponseSent(bool complete) {
   writing_ = false;
-  releaseResponse();
+  response_.reset();  // closes a streamed file as soon as it is sent
+  // Nor does the head stay: a connection waiting for its next request holds no answer's memory
+  // (10,000 idle connections held about 3 MiB of heads when they kept them).
+  std::string().swap(head_);
   if (complete && keepAlive_) return readHeader();
   closeGracefully();
-}
-
-// Hands the sent response back to this I/O thread for the next answer, closing a streamed
-// file as soon as it is sent.
-void Connection::releaseResponse() {
-  if (!response_) return;
-  response_->recycle();
-  spareResponse() = std::move(*response_);
-  response_.reset();
 }
 
 void Connection::rejectAndClose(unsigned status, std::string_view reason) {

@@ -60,8 +60,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public IdleH
   };
   struct HandBack;
 
-  // Runs the handler on `start`, an empty response.
-  static Outcome runHandler(const Route& route, const Request& request, Response start) noexcept;
+  static Outcome runHandler(const Route& route, const Request& request) noexcept;
 
   void readHeader();
   void parseHead();
@@ -75,11 +74,9 @@ class Connection : public std::enable_shared_from_this<Connection>, public IdleH
   void work(const Route& route, const Request& request) noexcept;
   void answer(Outcome outcome);
   void respond(Response response, bool closeAfter);
-  void writeHead(std::string_view head, std::string_view body, bool streamFile);
-  bool goOnAtOnce();
+  void writeHead(std::string_view body, bool streamFile);
   void onHeadWritten(boost::system::error_code ec, bool withFile);
   void onResponseSent(bool complete);
-  void releaseResponse();
   void writeRest(std::array<boost::asio::const_buffer, 2> pieces, bool streamFile);
   void sendFileBody();
   void rejectAndClose(unsigned status, std::string_view reason);
@@ -109,8 +106,8 @@ class Connection : public std::enable_shared_from_this<Connection>, public IdleH
   ThreadConnections& thread_;
   ReadBuffer buffer_;
   std::optional<RequestParser> parser_;
-  // The response being written, and its formatted head while a write waits for the socket;
-  // both must outlive the write.
+  // The response being written, and its formatted head; both must outlive the write, and
+  // both go when it ends.
   std::optional<Response> response_;
   std::string head_;
   // The port this connection was accepted on, handed to every request it carries.

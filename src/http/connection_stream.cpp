@@ -60,7 +60,7 @@ bool Connection::startStream() {
   formatHead(stream_->queued, *response_, framing, std::chrono::system_clock::now());
   stream_->headOnly = isHead_;
   if (!isHead_) stream_->subscription = std::move(response_->stream);
-  releaseResponse();
+  response_.reset();
   buffer_.release();  // nothing more is read into it
   parser_.reset();
   error_code ignored;

@@ -2,10 +2,8 @@
 // library, so they can be tested with plain values.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,39 +68,13 @@ struct Response {
     return nullptr;
   }
 
-  // Empties the response for the next answer, as a default-constructed one, but keeps the
-  // memory its fields took: the next answer's fields are written over them. Takes no memory
-  // itself when no spare fields are left from before.
-  void recycle() {
-    status = 200;
-    // In reverse, so that the next answer's first field takes over this one's first.
-    std::reverse(headers.begin(), headers.end());
-    if (spare_.empty()) {
-      spare_.swap(headers);
-    } else {
-      spare_.insert(spare_.begin(), std::make_move_iterator(headers.begin()),
-                    std::make_move_iterator(headers.end()));
-    }
-    headers.clear();
-    body.clear();
-    file.reset();
-    stream.reset();
-  }
-
  private:
-  // The value of the field named `name`, added (over a spare one if there is one) if needed.
+  // The value of the field named `name`, added if needed.
   std::string& field(std::string_view name) {
     for (auto& header : headers)
       if (header.first == name) return header.second;
-    if (spare_.empty()) return headers.emplace_back(name, std::string()).second;
-    auto& added = headers.emplace_back(std::move(spare_.back()));
-    spare_.pop_back();
-    added.first.assign(name);
-    return added.second;
+    return headers.emplace_back(name, std::string()).second;
   }
-
-  // Fields of an earlier answer, kept for their memory only (recycle); no part of this one.
-  std::vector<std::pair<std::string, std::string>> spare_;
 };
 
 using Handler = std::function<void(Response&, const Request&)>;
