@@ -193,6 +193,11 @@ export interface FontChange {
 }
 
 export interface WatchOptions {
+  /**
+   * Called each time a stream has opened and the service watches the font directories: a
+   * change made after it is reported.
+   */
+  onReady?: () => void;
   /** Stands in for the global EventSource. */
   EventSource?: new (url: string) => Pick<EventSource, 'addEventListener' | 'close'>;
   /** The wait before the stream opens again after its first drop; 500 ms. */

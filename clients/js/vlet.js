@@ -365,6 +365,7 @@ const REOPEN_LAST_DELAY_MS = 30000;
 function watchEvents({
   open,
   callback,
+  onReady = () => {},
   EventSource = globalThis.EventSource,
   firstDelay = REOPEN_FIRST_DELAY_MS,
   lastDelay = REOPEN_LAST_DELAY_MS,
@@ -404,6 +405,7 @@ function watchEvents({
     current.addEventListener('ready', (event) => {
       seen(event);
       delay = firstDelay;
+      onReady();
     });
     current.addEventListener('fonts', (event) => {
       const change = parseChange(event.data);

@@ -65,12 +65,14 @@ async function watching(t, options = {}) {
   t.mock.timers.enable({ apis: ['setTimeout'] });
   const fake = fakeEventSource();
   const changes = [];
+  const readies = [];
   const stop = client.watch((change) => changes.push(change), {
     EventSource: fake.FakeEventSource,
+    onReady: () => readies.push(fake.sources.length),
     ...options,
   });
   t.after(stop);
-  return { ...fake, changes, stop };
+  return { ...fake, changes, readies, stop };
 }
 
 // The stream's URL is signed as every request is: HMAC of path, seconds and random text.
@@ -84,12 +86,14 @@ function assertSigned(url) {
 const HANG_GUARD = { timeout: 20000 };
 
 test('each stream is signed afresh and carries the last id seen', HANG_GUARD, async (t) => {
-  const { opened, changes } = await watching(t);
+  const { opened, changes, readies } = await watching(t);
   const first = await opened(1);
   assertSigned(first.url);
+  assert.deepEqual(readies, []);
   assert.equal(first.url.searchParams.has('lastEventId'), false);
 
   first.emit('ready', '{"Generation":100}', '100');
+  assert.deepEqual(readies, [1]);
   first.emit('fonts', '{"Generation":101,"Changed":["/fonts/a.ttf","/fonts/b.otf"]}', '101');
   first.emit('fonts', '{"Generation":102,"Changed":[],"Overflow":true}', '102');
   assert.deepEqual(changes, [
@@ -110,6 +114,8 @@ test('each stream is signed afresh and carries the last id seen', HANG_GUARD, as
   t.mock.timers.tick(1000);
   const third = await opened(3);
   assert.equal(third.url.searchParams.get('lastEventId'), '102');
+  third.emit('ready', '{"Generation":103}', '103');
+  assert.deepEqual(readies, [1, 3]);
 });
 
 test('reopening backs off until a stream gets as far as ready', HANG_GUARD, async (t) => {
