@@ -182,6 +182,30 @@ export function variationSettings(variations: FontVariations): string;
  */
 export function connect(options: ConnectOptions): Promise<VletClient>;
 
+/** One batch of changes to the font files, as the service's `fonts` event tells it. */
+export interface FontChange {
+  /** The batch's number; each batch adds one. */
+  Generation: number;
+  /** Paths of the font files (or folders) that appeared, changed or went; [] on overflow. */
+  Changed: string[];
+  /** Only "something changed" is known: ask for the list again. */
+  Overflow: boolean;
+}
+
+export interface WatchOptions {
+  /**
+   * Called each time a stream has opened and the service watches the font directories: a
+   * change made after it is reported.
+   */
+  onReady?: () => void;
+  /** Stands in for the global EventSource. */
+  EventSource?: new (url: string) => Pick<EventSource, 'addEventListener' | 'close'>;
+  /** The wait before the stream opens again after its first drop; 500 ms. */
+  firstDelay?: number;
+  /** The longest wait, which the doubling stops at; 30000 ms. */
+  lastDelay?: number;
+}
+
 /**
  * A connection to the service. Every request is signed right before it is sent, and at most
  * four are in flight at a time (the others wait their turn in the client), so that none waits
@@ -224,4 +248,14 @@ export class VletClient {
    * for variations variationSettings() refuses, before any request.
    */
   loadFontFace(record: FontRecord, options?: LoadFontFaceOptions): Promise<FontFace>;
+  /**
+   * Watches the font files for changes (`/font/events`): callback gets each batch, after which
+   * list() tells what is installed now. The stream is opened with a freshly signed URL and, after
+   * any drop or refusal, again with a new signature and the id of the last event seen (so a
+   * change made in between arrives as an `Overflow` batch), first after `firstDelay`, then after
+   * twice as long each time up to `lastDelay`; a stream that gets as far as the service's
+   * `ready` starts the delays over. Events whose data is not such a batch are ignored. Returns
+   * a function that stops watching: it closes the stream, or cancels the one waiting to open.
+   */
+  watch(callback: (change: FontChange) => void, options?: WatchOptions): () => void;
 }

@@ -297,6 +297,18 @@ export class VletClient {
     return face;
   }
 
+  // Watches the installed fonts for changes: callback gets each batch the service reports
+  // ({ Generation, Changed, Overflow }). The stream's URL is signed afresh each time it opens,
+  // since a signature is stale 15 s later and EventSource would reconnect with the old one.
+  // Returns a function that stops watching.
+  watch(callback, options = {}) {
+    return watchEvents({
+      open: (query) => this.#signer.sign(this.#base, '/font/events', query),
+      callback,
+      ...options,
+    });
+  }
+
   // Sends one signed request when the queue lets it go, and reads its answer with read() before
   // the next one may leave. missing() makes the error for a name the service does not have, or
   // is null for a route without names.
@@ -341,6 +353,94 @@ export class VletClient {
     const check = await exchange(this.#send, url);
     return check.response?.ok ? missing() : refusedError();
   }
+}
+
+// How long watch() waits before it opens the stream again after a drop: the first delay,
+// doubled after each try that did not get as far as `ready`, up to the last.
+const REOPEN_FIRST_DELAY_MS = 500;
+const REOPEN_LAST_DELAY_MS = 30000;
+
+// Opens the stream at the URL open(query) signs, and again after every drop, carrying the id
+// of the last event seen so that the service tells of changes made in between.
+function watchEvents({
+  open,
+  callback,
+  onReady = () => {},
+  EventSource = globalThis.EventSource,
+  firstDelay = REOPEN_FIRST_DELAY_MS,
+  lastDelay = REOPEN_LAST_DELAY_MS,
+}) {
+  let stopped = false;
+  let source = null;
+  let timer = null;
+  let delay = firstDelay;
+  let lastId = '';
+
+  const seen = (event) => {
+    if (event.lastEventId) lastId = event.lastEventId;
+  };
+  const reopenLater = () => {
+    if (stopped) return;
+    source?.close();
+    source = null;
+    timer = setTimeout(() => {
+      timer = null;
+      start();
+    }, delay);
+    delay = Math.min(delay * 2, lastDelay);
+  };
+  const start = async () => {
+    let url;
+    try {
+      url = await open(lastId ? { lastEventId: lastId } : {});
+    } catch {
+      reopenLater();
+      return;
+    }
+    if (stopped) return;
+    // EventSource's own reconnection would send the stale signature: every error closes the
+    // stream here, and a fresh one opens later.
+    const current = new EventSource(url);
+    source = current;
+    current.addEventListener('ready', (event) => {
+      seen(event);
+      delay = firstDelay;
+      onReady();
+    });
+    current.addEventListener('fonts', (event) => {
+      const change = parseChange(event.data);
+      if (!change) return;
+      seen(event);
+      callback(change);
+    });
+    current.addEventListener('error', () => {
+      if (source === current) reopenLater();
+    });
+  };
+
+  start();
+  return () => {
+    stopped = true;
+    clearTimeout(timer);
+    timer = null;
+    source?.close();
+    source = null;
+  };
+}
+
+// The data of a `fonts` event, or null for data that is not one.
+function parseChange(data) {
+  let value;
+  try {
+    value = JSON.parse(data);
+  } catch {
+    return null;
+  }
+  if (typeof value !== 'object' || value === null) return null;
+  const { Generation, Changed, Overflow } = value;
+  if (!Number.isSafeInteger(Generation) || !Array.isArray(Changed)) return null;
+  if (!Changed.every((path) => typeof path === 'string')) return null;
+  return { Generation, Changed, Overflow: Overflow === true };
 }
 
 // Whether a failed attempt may have been refused for the age of its signature: the service

@@ -16,7 +16,8 @@ struct CommandName {
 };
 constexpr std::array kCommands{
     CommandName{"status", Command::kStatus}, CommandName{"list", Command::kList},
-    CommandName{"file", Command::kFile}, CommandName{"url", Command::kUrl}};
+    CommandName{"file", Command::kFile}, CommandName{"url", Command::kUrl},
+    CommandName{"watch", Command::kWatch}};
 
 // What the options said, before we know which command they belong to.
 struct Options {
@@ -43,6 +44,13 @@ Result<void> checkStatus(const Options& options, const std::vector<std::string>&
 Result<void> checkList(const Options& options, const std::vector<std::string>& operands) {
   if (!operands.empty()) return fail("list: unexpected argument '" + operands.front() + "'");
   if (options.output) return fail("list: option '-o' belongs to 'file'");
+  return {};
+}
+
+Result<void> checkWatch(const Options& options, const std::vector<std::string>& operands) {
+  if (!operands.empty()) return fail("watch: unexpected argument '" + operands.front() + "'");
+  if (options.json) return fail("watch: option '--json' belongs to 'list'");
+  if (options.output) return fail("watch: option '-o' belongs to 'file'");
   return {};
 }
 
@@ -177,6 +185,9 @@ Result<Arguments> parseArguments(std::span<const std::string> arguments) {
     case Command::kUrl:
       checked = checkUrl(options, operands, result);
       break;
+    case Command::kWatch:
+      checked = checkWatch(options, operands);
+      break;
     case Command::kHelp:
     case Command::kVersion:
       break;
@@ -194,6 +205,8 @@ commands:
   file NAME -o FILE         download the font file NAME into FILE (a folder: under its own
                             name there; -: standard output)
   url PATH [NAME=VALUE...]  print a signed URL of PATH with these query parameters
+  watch                     print a line for each change to the installed font files, until
+                            interrupted (Ctrl-C); reconnects after the service drops
 
 options:
   --key-file PATH  read the key from PATH when VLET_SIGN_KEY is unset or empty
@@ -202,8 +215,8 @@ options:
 
 The key comes from VLET_SIGN_KEY when it is set and not empty, else from --key-file PATH,
 else from )" +
-         std::string(serviceKeyFileText()) +
-         " The service is looked for on 127.0.0.1, ports\n" + spokenPortList() +
+         std::string(serviceKeyFileText()) + " The service is looked for on 127.0.0.1, ports\n" +
+         spokenPortList() +
          R"(, in that order; only a port that proves it holds our key
 is used.
 

@@ -13,7 +13,7 @@
 
 namespace vlet::client {
 
-enum class Command { kHelp, kVersion, kStatus, kList, kFile, kUrl };
+enum class Command { kHelp, kVersion, kStatus, kList, kFile, kUrl, kWatch };
 
 struct Arguments {
   Command command = Command::kHelp;

@@ -9,7 +9,7 @@ namespace {
 std::string outcome(const std::vector<std::string>& arguments) {
   auto parsed = parseArguments(arguments);
   if (!parsed) return "error: " + parsed.error().text;
-  static const char* const kNames[] = {"help", "version", "status", "list", "file", "url"};
+  static const char* const kNames[] = {"help", "version", "status", "list", "file", "url", "watch"};
   std::string text = kNames[static_cast<int>(parsed->command)];
   if (parsed->keyFile) text += " key=" + *parsed->keyFile;
   if (parsed->json) text += " json";
@@ -39,6 +39,8 @@ TEST(ParseArguments, CommandsAndTheirOptions) {
       {{"file", "-o", "x", "--", "-odd"}, "file name=-odd out=x"},
       {{"url", "/font/file", "fn=a=b c", "x="}, "url path=/font/file [fn|a=b c] [x|]"},
       {{"url", "/font/version"}, "url path=/font/version"},
+      {{"watch"}, "watch"},
+      {{"--key-file", "/k", "watch"}, "watch key=/k"},
       // Help and version win over anything else on the line, a mistake included.
       {{"--help"}, "help"},
       {{"file", "-h"}, "help"},
@@ -78,6 +80,9 @@ TEST(ParseArguments, MistakesAreNamed) {
       {{"url", "/font/file", "fn"}, "error: url: expected NAME=VALUE, got 'fn'"},
       {{"url", "/font/file", "=x"}, "error: url: expected NAME=VALUE, got '=x'"},
       {{"url", "/font/file", "s=abc"}, "error: url: parameter 's' is set by the signature"},
+      {{"watch", "now"}, "error: watch: unexpected argument 'now'"},
+      {{"watch", "--json"}, "error: watch: option '--json' belongs to 'list'"},
+      {{"watch", "-o", "x"}, "error: watch: option '-o' belongs to 'file'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));

@@ -1,10 +1,13 @@
 #include "client/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "client/arguments.h"
 #include "client/diagnosis.h"
+#include "client/event_stream.h"
 #include "client/font_table.h"
 #include "client/http_exchange.h"
 #include "client/interruption.h"
@@ -235,6 +238,88 @@ int runUrl(const Arguments& arguments, const ClientEnvironment& environment) {
   return 0;
 }
 
+// A stream that drops is opened again after kFirstReopenDelay, and after twice as long each
+// time a try does not get as far as `ready`, up to kLastReopenDelay.
+constexpr std::chrono::milliseconds kFirstReopenDelay = 500ms;
+constexpr std::chrono::milliseconds kLastReopenDelay = 30s;
+// The service sends a comment every 15 s: a stream silent for three of them has dropped.
+constexpr Timeouts kStreamTimeouts{2s, 45s};
+
+// A delay as "0.5 s" or "30 s".
+std::string secondsText(std::chrono::milliseconds delay) {
+  const auto ms = delay.count();
+  std::string text = std::to_string(ms / 1000);
+  if (ms % 1000 != 0) text += "." + std::to_string(ms % 1000 / 100);
+  return text + " s";
+}
+
+// What one stream did: whether it got as far as `ready`, and why it ended (a stream always
+// ends in an error: the service closes it only when it stops or drops the reader).
+struct StreamRun {
+  bool ready = false;
+  Error end;
+};
+
+// Prints the stream's batches of changes until it ends; lastId is the id of the last event
+// seen, sent with the next stream so that the service tells of changes made in between.
+StreamRun followStream(const Signer& signer, std::string& lastId, bool again) {
+  StreamRun run;
+  auto port = requireService(signer);
+  if (!port) return {false, port.error()};
+  QueryParameters query;
+  if (!lastId.empty()) query.emplace_back("lastEventId", lastId);
+  auto target = makeTarget("/font/events", query, signer, unixNow());
+  if (!target) return {false, target.error()};
+  EventStreamParser parser;
+  auto take = [&](std::span<const char> piece) -> Result<void> {
+    auto events = parser.feed(std::string_view(piece.data(), piece.size()));
+    if (!events) return propagate(events);
+    for (const StreamEvent& event : *events) {
+      if (event.type == "ready") {
+        run.ready = true;
+        if (!event.id.empty()) lastId = event.id;
+        if (again)
+          std::fputs("vlet-client: watching again\n", stderr);
+        else
+          std::fprintf(stderr, "vlet-client: watching the fonts of the service on port %d\n",
+                       *port);
+        continue;
+      }
+      if (event.type != "fonts") continue;
+      auto line = describeChange(event.data);
+      if (!line) continue;
+      if (!event.id.empty()) lastId = event.id;
+      std::printf("%s\n", line->c_str());
+      std::fflush(stdout);
+    }
+    return {};
+  };
+  auto answer = stream(*port, *target, kStreamTimeouts, take);
+  if (!answer) return {run.ready, answer.error()};
+  if (answer->status != 200) return {run.ready, refusal(*answer, signer)};
+  return {run.ready, Error{"the service closed the stream"}};
+}
+
+// Follows the stream until interrupted; a failure before the first stream is watched ends the
+// command as any command's failure does.
+int runWatch(const Arguments& arguments, const ClientEnvironment& environment) {
+  auto signer = loadSigner(arguments, environment);
+  if (!signer) return reportFailure(signer.error());
+  std::string lastId;
+  bool watched = false;
+  std::chrono::milliseconds delay = kFirstReopenDelay;
+  for (;;) {
+    const StreamRun run = followStream(*signer, lastId, watched);
+    if (run.ready) delay = kFirstReopenDelay;
+    watched = watched || run.ready;
+    if (!watched) return reportFailure(run.end);
+    std::fprintf(stderr, "vlet-client: %s; opening the stream again in %s\n",
+                 terminalText(run.end.text).c_str(), secondsText(delay).c_str());
+    std::this_thread::sleep_for(delay);
+    delay = std::min(delay * 2, kLastReopenDelay);
+  }
+}
+
 }  // namespace
 
 int runClient(std::span<const std::string> arguments, const ClientEnvironment& environment) {
@@ -259,6 +344,8 @@ int runClient(std::span<const std::string> arguments, const ClientEnvironment& e
       return runFile(*parsed, environment);
     case Command::kUrl:
       return runUrl(*parsed, environment);
+    case Command::kWatch:
+      return runWatch(*parsed, environment);
   }
   return kExitFailure;
 }

@@ -48,7 +48,7 @@ class Exchange {
 
   // Reads the answer's head, then its body: to `sink` when the status is 200 and a sink is
   // given, into Answer::body otherwise.
-  Result<Answer> receive(const BodySink* sink, const Progress* progress) {
+  Result<Answer> receive(const BodySink* sink, const Progress* progress, bool lengthRequired) {
     http::response_parser<http::buffer_body> parser;
     // Not boost::none: Boost 1.74 compares a Content-Length with an empty limit as if the limit
     // were below every length, and refuses every body.
@@ -68,7 +68,7 @@ class Exchange {
 
     // A download runs until the length announced, never longer: an answer that announces
     // none could go on for ever.
-    if (streamed && !total)
+    if (streamed && lengthRequired && !total)
       return fail("read from " + where() + ": the answer announces no Content-Length");
 
     std::vector<char> piece(kPieceSize);
@@ -128,14 +128,22 @@ class Exchange {
 Result<Answer> fetch(int port, std::string_view target, const Timeouts& timeouts) {
   Exchange exchange(port, timeouts);
   if (auto sent = exchange.send(target); !sent) return propagate(sent);
-  return exchange.receive(nullptr, nullptr);
+  return exchange.receive(nullptr, nullptr, false);
 }
 
 Result<Answer> download(int port, std::string_view target, const Timeouts& timeouts,
                         const BodySink& sink, const Progress& progress) {
   Exchange exchange(port, timeouts);
   if (auto sent = exchange.send(target); !sent) return propagate(sent);
-  return exchange.receive(&sink, &progress);
+  return exchange.receive(&sink, &progress, true);
+}
+
+Result<Answer> stream(int port, std::string_view target, const Timeouts& timeouts,
+                      const BodySink& sink) {
+  Exchange exchange(port, timeouts);
+  if (auto sent = exchange.send(target); !sent) return propagate(sent);
+  const Progress none;
+  return exchange.receive(&sink, &none, false);
 }
 
 }  // namespace vlet::client

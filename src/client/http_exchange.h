@@ -50,4 +50,11 @@ using Progress = std::function<void(std::uint64_t received, std::optional<std::u
 [[nodiscard]] Result<Answer> download(int port, std::string_view target, const Timeouts& timeouts,
                                       const BodySink& sink, const Progress& progress);
 
+// As download, for an answer whose body lasts as long as the connection (an event stream): the
+// body of a 200 answer goes to `sink` as it arrives until the service closes the connection,
+// which ends it with success; a silence longer than the read time limit fails it with "read
+// from 127.0.0.1:<port>: timed out".
+[[nodiscard]] Result<Answer> stream(int port, std::string_view target, const Timeouts& timeouts,
+                                    const BodySink& sink);
+
 }  // namespace vlet::client

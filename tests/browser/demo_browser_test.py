@@ -2,8 +2,8 @@
 """Drives the demo page in headless Chromium against the real service: the page, served from
 another origin, lists the fixture families, draws a face in that face, moves a variable face's
 axes by its sliders and its named instances, filters the faces by the text they can write,
-shows a family's name in the browser's language, downloads a file, and names each failure a
-page can meet (file gone, malformed or wrong key, service stopped, the
+shows a family's name in the browser's language, downloads a file, lists a font installed
+while it is open and drops it once removed, and names each failure a page can meet (file gone, malformed or wrong key, service stopped, the
 browser blocking a public page). It also finds the service on its second port past a program
 that holds the first and never answers. Leaves a screenshot of the listed fonts in the output
 folder.
@@ -53,6 +53,12 @@ USER_FONTS = ["condensed-light-oblique.ttf", "markup-names.ttf", "localized-name
 # not-a-font.ttf is left out of the list; "<A&B>" shows that names are text, not markup.
 EXPECTED_FAMILIES = ["Fixture <A&B>", "Fixture Flex", "Fixture Local", "Fixture Sans",
                      "Fixture Serif", "Fixture Shapes", "Fixture Trio"]
+
+# Installed into the user font directory while the page is open, and removed again.
+ARRIVING_FONT = "typographic-family.ttf"
+# How soon a font installed or removed must show in the open page: the service's batch of
+# changes (at most a second) and one reading of the list.
+LIVE_DELAY_LIMIT = 2.0
 
 # The browser's languages: localized-names.ttf names its family in German too.
 BROWSER_LANGUAGES = "de-DE,de"
@@ -584,10 +590,50 @@ def check_download(driver, downloads, system_fonts):
           f"{member.name} holds {font['name'].getDebugName(6)}, not {postscript} alone")
 
 
+def wait_quickly(driver, condition, what):
+    """Waits for condition and says how long it took; PATIENCE is only the hang guard."""
+    began = time.monotonic()
+    try:
+        WebDriverWait(driver, PATIENCE, poll_frequency=0.02).until(lambda d: condition(d))
+    except Exception:
+        raise Failure(f"{what}: gave up waiting") from None
+    return time.monotonic() - began
+
+
+def check_live_updates(driver, page, user_fonts, fonts_dir):
+    """A font installed while the page is open shows up in it, and goes once removed."""
+    open_page(driver, page, KEY)
+    # Changes made once the page follows the stream are reported; one made before might not be.
+    wait_for(driver, lambda d: d.find_element(By.ID, "updated").get_attribute("data-live"),
+             "the page following changes")
+    postscript = TTFont(fonts_dir / ARRIVING_FONT)["name"].getDebugName(6)
+    selector = f'.face[data-postscript="{postscript}"]'
+    check(not driver.find_elements(By.CSS_SELECTOR, selector), f"{postscript} listed already")
+    arriving = user_fonts / ARRIVING_FONT
+    shutil.copyfile(fonts_dir / ARRIVING_FONT, arriving)
+    took = wait_quickly(driver, lambda d: d.find_elements(By.CSS_SELECTOR, selector),
+                        f"{postscript} listed after it was installed")
+    check(took <= LIVE_DELAY_LIMIT, f"{postscript} listed {took:.2f} s after it was installed")
+    updated = driver.find_element(By.ID, "updated").text
+    check(updated.startswith("Updated "), f"the note on the update says {updated!r}")
+    # The faces shown before are still there.
+    loaded_preview(driver, "FixtureSans-Regular")
+
+    arriving.unlink()
+    took = wait_quickly(driver, lambda d: not d.find_elements(By.CSS_SELECTOR, selector),
+                        f"{postscript} gone after it was removed")
+    check(took <= LIVE_DELAY_LIMIT, f"{postscript} gone {took:.2f} s after it was removed")
+    families = [section.get_attribute("data-family")
+                for section in driver.find_elements(By.CSS_SELECTOR, ".family")]
+    check(families == EXPECTED_FAMILIES, f"families listed after the removal: {families}")
+
+
 def check_failures(driver, page, service, system_fonts):
-    # The list still names the file, the service no longer has it.
+    # The list still names the file, the service no longer has it. The page drops the row once
+    # the service tells of the removal, but its button still does what it did when pressed.
+    button = face_row(driver, "FixtureSans-Bold").find_element(By.CLASS_NAME, "download")
     (system_fonts / "sans-bold.ttf").unlink()
-    face_row(driver, "FixtureSans-Bold").find_element(By.CLASS_NAME, "download").click()
+    driver.execute_script("arguments[0].click()", button)
     wait_for(driver, lambda d: status_kind(d) == "not-found", "the missing file's diagnosis")
 
     cases = [
@@ -633,7 +679,7 @@ def check_past_silent_program(driver, page, executable, root, started):
 
 
 def run(executable, client_dir, fonts_dir, output_dir, root):
-    system_fonts, _ = install_fonts(root, fonts_dir)
+    system_fonts, user_fonts = install_fonts(root, fonts_dir)
     downloads = root / "downloads"
     downloads.mkdir()
     started = []
@@ -657,6 +703,7 @@ def run(executable, client_dir, fonts_dir, output_dir, root):
             check_load_with_variations(driver)
             check_can_write(driver)
             check_local_name(driver)
+            check_live_updates(driver, page, user_fonts, fonts_dir)
             driver.execute_script("window.scrollTo(0, 0)")
             driver.save_screenshot(str(output_dir / "demo.png"))
             check_download(driver, downloads, system_fonts)

@@ -34,7 +34,7 @@ TEST_F(ClientE2E, StatusTellsWhatIsWrong) {
       {"wrong key", true, kOtherKeyHex, 1,
        "port:    " + std::to_string(kPort) +
            "\nversion: unknown\nstatus:  running, but the key is wrong: the key from "
-       "VLET_SIGN_KEY is not the service's (sign wrong)\n"},
+           "VLET_SIGN_KEY is not the service's (sign wrong)\n"},
       {"not running", false, kTestKeyHex, 1,
        "port:    none\nversion: unknown\nstatus:  not running (no port answers as vlet)\n"},
   };
@@ -79,7 +79,8 @@ TEST_F(ClientE2E, StatusLooksPastAPortHeldByAnotherProgram) {
 
   auto run = client({"status"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(run.standardOutput.starts_with("port:    " + std::to_string(kSecondPort) + "\n")) << run.standardOutput;
+  EXPECT_TRUE(run.standardOutput.starts_with("port:    " + std::to_string(kSecondPort) + "\n"))
+      << run.standardOutput;
 }
 
 TEST_F(ClientE2E, ListAsJsonIsTheServicesOwnAnswer) {
@@ -202,7 +203,8 @@ TEST_F(ClientE2E, ARelayOnAnotherPortIsAskedNothingButTheProof) {
   EXPECT_EQ(run.status, 0) << run.standardError;
   EXPECT_EQ(fileBytes(target), fileBytes(system() / "sans-regular.ttf"));
   auto status = client({"status"});
-  EXPECT_TRUE(status.standardOutput.starts_with("port:    " + std::to_string(kSecondPort) + "\n")) << status.standardOutput;
+  EXPECT_TRUE(status.standardOutput.starts_with("port:    " + std::to_string(kSecondPort) + "\n"))
+      << status.standardOutput;
   ASSERT_FALSE(relay.targets().empty());
   for (const auto& asked : relay.targets()) EXPECT_TRUE(asked.starts_with("/font/hello?")) << asked;
 }
@@ -225,7 +227,8 @@ TEST_F(ClientE2E, TheServiceThatAcceptsTheKeyIsTaken) {
   EXPECT_NE(list.standardOutput.find("sans-regular.ttf"), std::string::npos);
   auto status = client({"status"});
   EXPECT_EQ(status.status, 0);
-  EXPECT_TRUE(status.standardOutput.starts_with("port:    " + std::to_string(kSecondPort) + "\n")) << status.standardOutput;
+  EXPECT_TRUE(status.standardOutput.starts_with("port:    " + std::to_string(kSecondPort) + "\n"))
+      << status.standardOutput;
 
   auto refused = client({"list"}, "0123456789abcdef0123456789abcdef");
   EXPECT_EQ(refused.status, 1);
@@ -272,6 +275,42 @@ TEST_F(ClientE2E, FileOutputIsAFileAFolderOrStandardOutput) {
       fs::remove(*c.written);
     }
     EXPECT_EQ(entries(outputs_.path()), std::vector<std::string>{"fonts"});
+  }
+}
+
+// The service's ports as the client lists them: "31248, 32496, ...".
+std::string servicePorts() {
+  std::string list;
+  for (const int port : release::kServicePorts)
+    list += (list.empty() ? "" : ", ") + std::to_string(port);
+  return list;
+}
+
+// `watch` fails as the other commands do when no stream can be opened at all; only a stream
+// that was watched is opened again after it drops.
+TEST_F(ClientE2E, WatchFailsWhenNoStreamOpens) {
+  struct Case {
+    std::string name;
+    bool serviceRuns;
+    std::optional<std::string> clientKey;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"wrong key", true, kOtherKeyHex,
+       "vlet-client: the service on port " + std::to_string(kPort) +
+           " refused the key from VLET_SIGN_KEY (sign wrong); 'vlet-client status' tells more\n"},
+      {"not running", false, kTestKeyHex,
+       "vlet-client: vlet is not running (no answer as vlet on ports " + servicePorts() + ")\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.serviceRuns) start();
+    auto run = client({"watch"}, c.clientKey);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_EQ(run.standardError, c.error);
+    if (service_) service_->stop();
+    service_.reset();
   }
 }
 

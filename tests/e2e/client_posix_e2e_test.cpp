@@ -1,5 +1,6 @@
 // vlet-client on POSIX hosts: what it does with the things such a file system holds under the
-// output's name, and what an interrupting signal leaves behind.
+// output's name, what an interrupting signal leaves behind, and `watch`, which runs until one
+// comes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -81,6 +82,85 @@ TEST_F(ClientE2E, AnInterruptedDownloadLeavesNothing) {
     EXPECT_EQ(exitStatusOf(waitStatus), 128 + signal);
     EXPECT_EQ(entries(outputs_.path()), std::vector<std::string>{});
   }
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+// Waits until the file holds `text` `count` times, up to a hang guard; false when it never does.
+bool waitForText(const fs::path& file, const std::string& text, std::size_t count = 1) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (occurrences(readText(file), text) >= count) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+// `watch` prints a line for each batch of changes, keeps watching across a restart of the
+// service (which tells it, by the id it carries, that it may have missed something) and ends by
+// Ctrl-C.
+TEST_F(ClientE2E, WatchPrintsEachChangeUntilInterrupted) {
+  installFont(system(), "sans-regular.ttf");
+  start();
+  const fs::path out = dir_.path() / "out.txt";
+  const fs::path err = dir_.path() / "err.txt";
+  const pid_t pid =
+      startChild(VLET_CLIENT_EXECUTABLE, {"watch"}, clientEnvironment(dir_.path(), kTestKeyHex),
+                 outputs_.path(), out.string(), err.string());
+  ASSERT_GT(pid, 0);
+  // Ends the client however the test ends.
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid <= 0) return;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } reaper{pid};
+
+  const std::string watching =
+      "vlet-client: watching the fonts of the service on port " + std::to_string(kPort) + "\n";
+  ASSERT_TRUE(waitForText(err, watching)) << readText(err);
+  const fs::path added = installFont(user(), "serif-italic.otf");
+  ASSERT_TRUE(waitForText(out, ": 1 changed: " + added.string() + "\n")) << readText(out);
+  fs::remove(added);
+  ASSERT_TRUE(waitForText(out, ": 1 changed: " + added.string() + "\n", 2)) << readText(out);
+
+  service_->stop();
+  ASSERT_TRUE(waitForText(err, "; opening the stream again in 0.5 s\n")) << readText(err);
+  start();
+  ASSERT_TRUE(waitForText(err, "vlet-client: watching again\n")) << readText(err);
+  // The new service's generations start afresh, so the id the client carried is not current.
+  ASSERT_TRUE(waitForText(out, ": overflow (something changed)\n")) << readText(out);
+
+  ::kill(pid, SIGINT);
+  int waitStatus = 0;
+  ASSERT_EQ(::waitpid(pid, &waitStatus, 0), pid);
+  reaper.pid = 0;
+  EXPECT_EQ(exitStatusOf(waitStatus), 128 + SIGINT);
+
+  // Every line of standard output is a batch, numbered as its event.
+  const std::string lines = readText(out);
+  const std::string expected = "fonts N: 1 changed: " + added.string() + "\n" +
+                               "fonts N: 1 changed: " + added.string() + "\n" +
+                               "fonts N: overflow (something changed)\n";
+  std::string numbered;
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t end = lines.find('\n', at);
+    std::string line = lines.substr(at, end - at + 1);
+    const std::size_t colon = line.find(':');
+    if (line.starts_with("fonts ") && colon != std::string::npos &&
+        line.find_first_not_of("0123456789", 6) == colon)
+      line = "fonts N" + line.substr(colon);
+    numbered += line;
+    at = end == std::string::npos ? lines.size() : end + 1;
+  }
+  EXPECT_EQ(numbered, expected);
 }
 
 }  // namespace

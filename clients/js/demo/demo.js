@@ -1,6 +1,7 @@
 // The demo page: connects to vlet with the user's key, shows every installed family with a
 // preview of each face in that face, filters them by name and by the text they can write,
-// moves a variable face's axes and downloads a face's file.
+// moves a variable face's axes and downloads a face's file. The list follows the fonts as
+// they are installed and removed.
 import { connect, VletError } from '../vlet.js';
 import {
   canWrite,
@@ -22,6 +23,7 @@ const elements = {
   canWrite: document.getElementById('can-write'),
   sample: document.getElementById('sample'),
   count: document.getElementById('count'),
+  updated: document.getElementById('updated'),
   families: document.getElementById('families'),
 };
 
@@ -30,7 +32,21 @@ const recordOf = new WeakMap();
 
 // What the page shows now; replaced as a whole on every connect, so work for an older
 // connection can tell it has been overtaken.
-let shown = { client: null, details: null, sharedFiles: new Set(), faces: [], observer: null };
+let shown = newView();
+
+function newView() {
+  return {
+    client: null,
+    details: null,
+    sharedFiles: new Set(),
+    faces: [],
+    observer: null,
+    stopWatching: null,
+    // A reading of the list is under way, and whether another is due once it ends.
+    refreshing: false,
+    refreshDue: false,
+  };
+}
 
 function setStatus(kind, text) {
   elements.status.dataset.kind = kind;
@@ -278,17 +294,91 @@ function filtersChanged() {
 }
 
 function forget(view) {
+  view.stopWatching?.();
   view.observer?.disconnect();
   view.details?.stop();
   for (const face of view.faces) document.fonts.delete(face);
 }
 
+// The row of a face, one per file and PostScript name: a row already shown is kept as it is
+// (its preview, its sliders) when the list is read again.
+function faceKey(record) {
+  return `${record.Path}\u0000${record.PostScript}`;
+}
+
+// Shows the records by family. Rows and family sections the page shows already stay; new
+// faces get new rows, whose previews load as they come into view.
+function showRecords(view, records) {
+  view.sharedFiles = sharedFilesOf(records);
+  const rows = new Map();
+  for (const row of elements.families.querySelectorAll('.face')) {
+    rows.set(faceKey(recordOf.get(row)), row);
+  }
+  const sectionsShown = new Map();
+  for (const section of elements.families.querySelectorAll('.family')) {
+    sectionsShown.set(section.dataset.family, section);
+  }
+  const families = groupByFamily(records);
+  const sections = families.map(([name, faces]) => {
+    const section = sectionsShown.get(name) ?? familySection(name, []);
+    const list = section.querySelector('.faces');
+    list.replaceChildren(
+      ...faces.map((record) => {
+        const row = rows.get(faceKey(record));
+        if (row) return row;
+        const fresh = faceRow(record);
+        view.observer.observe(fresh.querySelector('.preview'));
+        return fresh;
+      }),
+    );
+    section.querySelector('.face-count').textContent =
+      `${faces.length} ${faces.length === 1 ? 'face' : 'faces'}`;
+    return section;
+  });
+  elements.families.replaceChildren(...sections);
+  applyFilters();
+  return families;
+}
+
+// Reads the list again after the service told of a change. Changes that come while a reading
+// is under way cause one more reading after it, not one each.
+async function refresh(view) {
+  if (view.refreshing) {
+    view.refreshDue = true;
+    return;
+  }
+  view.refreshing = true;
+  try {
+    do {
+      view.refreshDue = false;
+      let records;
+      try {
+        records = await view.client.list();
+      } catch {
+        // The next change, or the next connect, reads it again; the status keeps telling of
+        // what the user did last.
+        return;
+      }
+      if (view !== shown) return;
+      const families = showRecords(view, records);
+      elements.updated.textContent =
+        `Updated ${new Date().toLocaleTimeString()}: ${records.length} faces in ` +
+        `${families.length} families.`;
+      elements.updated.hidden = false;
+    } while (view.refreshDue);
+  } finally {
+    view.refreshing = false;
+  }
+}
+
 async function start(key) {
   forget(shown);
-  const view = { client: null, details: null, sharedFiles: new Set(), faces: [], observer: null };
+  const view = newView();
   shown = view;
   elements.families.replaceChildren();
   elements.count.textContent = '';
+  elements.updated.hidden = true;
+  delete elements.updated.dataset.live;
   elements.search.disabled = true;
   elements.canWrite.disabled = true;
   setStatus('connecting', 'Looking for vlet…');
@@ -297,8 +387,6 @@ async function start(key) {
     view.details = new DetailsLoader(view.client, () => scheduleFilters(view));
     const records = await view.client.list();
     if (view !== shown) return;
-    view.sharedFiles = sharedFilesOf(records);
-    const families = groupByFamily(records);
     view.observer = new IntersectionObserver(
       (entries) => {
         for (const entry of entries) {
@@ -309,14 +397,19 @@ async function start(key) {
       },
       { rootMargin: PREVIEW_MARGIN },
     );
-    const sections = families.map(([name, faces]) => familySection(name, faces));
-    elements.families.replaceChildren(...sections);
-    for (const preview of elements.families.querySelectorAll('.preview')) {
-      view.observer.observe(preview);
-    }
+    const families = showRecords(view, records);
+    view.stopWatching = view.client.watch(() => refresh(view), {
+      onReady: () => {
+        if (view !== shown) return;
+        elements.updated.dataset.live = 'true';
+        if (elements.updated.hidden) {
+          elements.updated.textContent = 'Following changes to your fonts.';
+          elements.updated.hidden = false;
+        }
+      },
+    });
     elements.search.disabled = false;
     elements.canWrite.disabled = false;
-    applyFilters();
     setStatus(
       'connected',
       `Connected to vlet ${view.client.version} on port ${view.client.port}: ` +
