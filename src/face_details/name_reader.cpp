@@ -6,7 +6,7 @@
 #include <array>
 
 #include "face_details/language_tags.h"
-#include "fontset/text_decode.h"
+#include "fontset/name_table.h"
 
 namespace vlet::details {
 namespace {
@@ -16,11 +16,7 @@ constexpr std::size_t kRecordSize = 12;
 constexpr std::size_t kLanguageTagRecordSize = 4;  // length, offset
 
 constexpr std::uint16_t kUnicodePlatform = 0;
-constexpr std::uint16_t kMacintoshPlatform = 1;
 constexpr std::uint16_t kWindowsPlatform = 3;
-constexpr std::uint16_t kMacRomanEncoding = 0;
-constexpr std::uint16_t kMacEnglishLanguage = 0;
-constexpr std::uint16_t kWindowsUsEnglish = 0x0409;
 // Windows encodings whose text is UTF-16BE: symbol, Unicode BMP, Unicode full repertoire.
 constexpr std::array<std::uint16_t, 3> kWindowsUnicodeEncodings = {0, 1, 10};
 // In a version 1 table, language IDs from here on index the language-tag records.
@@ -39,25 +35,9 @@ std::optional<Bytes> textAt(Bytes table, std::size_t storage, std::size_t offset
   return table.subspan(start, length);
 }
 
-bool isWindowsUsEnglish(const Record& r) {
-  return r.platform == kWindowsPlatform && r.language == kWindowsUsEnglish;
-}
-
 bool isWindowsUnicode(const Record& r) {
   return r.platform == kWindowsPlatform &&
          std::ranges::find(kWindowsUnicodeEncodings, r.encoding) != kWindowsUnicodeEncodings.end();
-}
-
-bool isMacRomanEnglish(const Record& r) {
-  return r.platform == kMacintoshPlatform && r.encoding == kMacRomanEncoding &&
-         r.language == kMacEnglishLanguage;
-}
-
-bool isUnicodePlatform(const Record& r) { return r.platform == kUnicodePlatform; }
-
-std::string decode(const Record& r) {
-  if (r.platform == kMacintoshPlatform) return fontset::macRomanToUtf8(r.text);
-  return fontset::utf16BeToUtf8(r.text);
 }
 
 }  // namespace
@@ -98,14 +78,9 @@ NameReader::NameReader(Bytes table) {
 std::optional<std::string> NameReader::name(std::uint16_t nameId) const {
   auto [first, last] = std::ranges::equal_range(records_, nameId, std::ranges::less{},
                                                 &Record::nameId);
-  std::span<const Record> records(first, last);
-  using Preference = bool (*)(const Record&);
-  for (Preference preferred :
-       {isWindowsUsEnglish, isWindowsUnicode, isMacRomanEnglish, isUnicodePlatform}) {
-    auto found = std::ranges::find_if(records, preferred);
-    if (found != records.end()) return spend(*found);
-  }
-  return std::nullopt;
+  const Record* chosen = fontset::preferredName(std::span<const Record>(first, last));
+  if (!chosen) return std::nullopt;
+  return spend(*chosen);
 }
 
 std::optional<std::string> NameReader::spend(const Record& record) const {
@@ -114,7 +89,7 @@ std::optional<std::string> NameReader::spend(const Record& record) const {
     return std::nullopt;
   }
   spent_ += record.text.size();
-  return decode(record);
+  return fontset::decodeName(record.platform, record.text);
 }
 
 std::optional<std::string> NameReader::languageTag(const Record& record) const {

@@ -1,6 +1,7 @@
 // Gathers changes into batches: a batch is due once no change has come for a quiet spell, and
 // at the latest a fixed time after its first change, so a steady trickle still comes out.
-// A plain value that the watcher drives with its clock; it keeps no time of its own.
+// A plain value that keeps no time of its own: BatchDelivery (batch_delivery.h) drives it
+// with its timer.
 #pragma once
 
 #include <chrono>

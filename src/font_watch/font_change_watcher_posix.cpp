@@ -8,7 +8,6 @@
 #include <array>
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +20,7 @@
 
 #include "base/system_error.h"
 #include "discovery/font_files.h"
+#include "font_watch/batch_delivery.h"
 #include "font_watch/font_change_watcher.h"
 
 namespace vlet::fontwatch {
@@ -69,10 +69,8 @@ struct FontChangeWatcher::Host {
   Host(net::io_context& io, std::vector<std::string> watchedRoots, OnChanges changes,
        BatchDelays delays)
       : descriptor(io),
-        timer(io),
         roots(std::move(watchedRoots)),
-        onChanges(std::move(changes)),
-        batcher(delays) {}
+        batches(io, delays, std::move(changes)) {}
 
   int fd() { return descriptor.native_handle(); }
 
@@ -105,7 +103,7 @@ struct FontChangeWatcher::Host {
         at += static_cast<ssize_t>(sizeof event + event.len);
       }
     }
-    scheduleBatch();
+    batches.schedule();
   }
 
   void onEvent(const inotify_event& event, const std::string& name, Clock::time_point now) {
@@ -131,7 +129,7 @@ struct FontChangeWatcher::Host {
         watchTree(path, now, true);
       } else {
         removeAtOrBelow(path);
-        batcher.add(path, now);
+        batches.add(path, now);
       }
       return;
     }
@@ -139,13 +137,13 @@ struct FontChangeWatcher::Host {
     // A file made by writing comes with IN_CLOSE_WRITE; a link made in place comes only with
     // its creation.
     if ((event.mask & IN_CREATE) && !isLink(path)) return;
-    batcher.add(path, now);
+    batches.add(path, now);
   }
 
   // The queue overflowed: what changed is lost, and so may be folders made meanwhile, which
   // are looked for again (adding a watch that exists changes nothing).
   void onOverflow(Clock::time_point now) {
-    batcher.addOverflow(now);
+    batches.addOverflow(now);
     for (const auto& root : roots)
       if (isWatchedInside(root)) watchTree(root, now, false);
     refreshRoots(now);
@@ -154,7 +152,7 @@ struct FontChangeWatcher::Host {
   // A root that went is a change of its own; a folder below one is reported by its parent.
   void onDirectoryGone(const Watch& watch, Clock::time_point now) {
     if (watch.inside && !isRoot(watch.path)) return;
-    if (watch.inside) batcher.add(watch.path, now);
+    if (watch.inside) batches.add(watch.path, now);
     removeAtOrBelow(watch.path);
     refreshRoots(now);
   }
@@ -186,7 +184,7 @@ struct FontChangeWatcher::Host {
         watchTree(path, now, report);
         continue;
       }
-      if (report && discovery::isFontFile(name)) batcher.add(path, now);
+      if (report && discovery::isFontFile(name)) batches.add(path, now);
     }
   }
 
@@ -259,28 +257,9 @@ struct FontChangeWatcher::Host {
     }
   }
 
-  void scheduleBatch() {
-    const auto due = batcher.due();
-    if (!due) return;
-    timer.expires_at(*due);
-    timer.async_wait([this](error_code ec) {
-      if (ec) return;  // set anew, or the watcher is going
-      deliverIfDue();
-    });
-  }
-
-  void deliverIfDue() {
-    const auto due = batcher.due();
-    if (!due) return;
-    if (Clock::now() < *due) return scheduleBatch();
-    onChanges(batcher.take());
-  }
-
   net::posix::stream_descriptor descriptor;
-  net::steady_timer timer;
   std::vector<std::string> roots;
-  OnChanges onChanges;
-  ChangeBatcher batcher;
+  BatchDelivery batches;
   std::unordered_map<int, Watch> watches;
   std::unordered_map<std::string, int> byPath;
   bool setUpDone = false;

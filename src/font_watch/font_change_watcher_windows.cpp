@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/windows/overlapped_ptr.hpp>
 #include <boost/asio/windows/random_access_handle.hpp>
 #include <cstddef>
@@ -22,6 +21,7 @@
 #include "base/system_error.h"
 #include "base/utf16_windows.h"
 #include "discovery/font_files.h"
+#include "font_watch/batch_delivery.h"
 #include "font_watch/font_change_watcher.h"
 
 namespace vlet::fontwatch {
@@ -73,10 +73,8 @@ struct FontChangeWatcher::Host {
   Host(net::io_context& context, std::vector<std::string> watchedRoots, OnChanges changes,
        BatchDelays delays)
       : io(context),
-        timer(context),
         roots(std::move(watchedRoots)),
-        onChanges(std::move(changes)),
-        batcher(delays) {}
+        batches(context, delays, std::move(changes)) {}
 
   void setUp(const std::function<void()>& onWatching) {
     refreshRoots(Clock::now());
@@ -125,29 +123,29 @@ struct FontChangeWatcher::Host {
       // Something was made or renamed next to a missing root: look for the roots again.
       if (!ec) read(watch);
       refreshRoots(now);
-      return scheduleBatch();
+      return batches.schedule();
     }
     if (ec && ec.value() != ERROR_NOTIFY_ENUM_DIR) {
       // The root itself went (the read fails once its folder is deleted or moved).
-      batcher.add(watch->path, now);
+      batches.add(watch->path, now);
       forget(watch);
       refreshRoots(now);
-      return scheduleBatch();
+      return batches.schedule();
     }
     if (ec || n == 0) {
       // More changed than the buffer could hold: only "something changed" is known.
-      batcher.addOverflow(now);
+      batches.addOverflow(now);
       rememberFolders(watch->path);
     } else {
       readChanges(*watch, n, now);
     }
     read(watch);
     if (!isDirectory(watch->path)) {
-      batcher.add(watch->path, now);
+      batches.add(watch->path, now);
       forget(watch);
       refreshRoots(now);
     }
-    scheduleBatch();
+    batches.schedule();
   }
 
   void readChanges(const Watch& watch, std::size_t n, Clock::time_point now) {
@@ -174,10 +172,10 @@ struct FontChangeWatcher::Host {
     }
     if (went && folders.contains(path)) {
       std::erase_if(folders, [&](const std::string& folder) { return isAtOrBelow(folder, path); });
-      return batcher.add(path, now);
+      return batches.add(path, now);
     }
     if ((arrived || went || action == FILE_ACTION_MODIFIED) && discovery::isFontFile(path))
-      batcher.add(path, now);
+      batches.add(path, now);
   }
 
   // Reports the font files below a folder that arrived, and remembers its folders, whose
@@ -191,7 +189,7 @@ struct FontChangeWatcher::Host {
       if (it->is_directory(kindFailed)) {
         folders.insert(path);
       } else if (discovery::isFontFile(path)) {
-        batcher.add(path, now);
+        batches.add(path, now);
       }
     }
   }
@@ -262,23 +260,6 @@ struct FontChangeWatcher::Host {
                     [&](const std::string& folder) { return isAtOrBelow(folder, watch->path); });
   }
 
-  void scheduleBatch() {
-    const auto due = batcher.due();
-    if (!due) return;
-    timer.expires_at(*due);
-    timer.async_wait([this](error_code ec) {
-      if (ec) return;  // set anew, or the watcher is going
-      deliverIfDue();
-    });
-  }
-
-  void deliverIfDue() {
-    const auto due = batcher.due();
-    if (!due) return;
-    if (Clock::now() < *due) return scheduleBatch();
-    onChanges(batcher.take());
-  }
-
   ~Host() {
     for (const auto& watch : watches) {
       error_code ignored;
@@ -287,10 +268,8 @@ struct FontChangeWatcher::Host {
   }
 
   net::io_context& io;
-  net::steady_timer timer;
   std::vector<std::string> roots;
-  OnChanges onChanges;
-  ChangeBatcher batcher;
+  BatchDelivery batches;
   std::vector<std::shared_ptr<Watch>> watches;
   std::set<std::string> folders;  // every folder below the watched roots, as last seen
   bool setUpDone = false;

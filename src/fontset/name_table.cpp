@@ -52,38 +52,31 @@ std::vector<NameRecord> recordsOf(Bytes table, std::uint16_t nameId) {
   return records;
 }
 
-bool isWindowsUsEnglish(const NameRecord& r) {
-  return r.platform == kWindowsPlatform && r.language == kWindowsUsEnglish;
-}
-
-bool isWindowsUnicode(const NameRecord& r) {
-  return r.platform == kWindowsPlatform &&
-         std::ranges::find(kWindowsUnicodeEncodings, r.encoding) != kWindowsUnicodeEncodings.end();
-}
-
-bool isMacRomanEnglish(const NameRecord& r) {
-  return r.platform == kMacintoshPlatform && r.encoding == kMacRomanEncoding &&
-         r.language == kMacEnglishLanguage;
-}
-
-bool isUnicodePlatform(const NameRecord& r) { return r.platform == kUnicodePlatform; }
-
-std::string decode(const NameRecord& r) {
-  if (r.platform == kMacintoshPlatform) return macRomanToUtf8(r.text);
-  return utf16BeToUtf8(r.text);
-}
-
 }  // namespace
 
 std::optional<std::string> findName(Bytes nameTable, std::uint16_t nameId) {
-  std::vector<NameRecord> records = recordsOf(nameTable, nameId);
-  using Preference = bool (*)(const NameRecord&);
-  for (Preference preferred :
-       {isWindowsUsEnglish, isWindowsUnicode, isMacRomanEnglish, isUnicodePlatform}) {
-    auto found = std::ranges::find_if(records, preferred);
-    if (found != records.end()) return decode(*found);
-  }
+  const std::vector<NameRecord> records = recordsOf(nameTable, nameId);
+  const NameRecord* chosen = preferredName(std::span<const NameRecord>(records));
+  if (!chosen) return std::nullopt;
+  return decodeName(chosen->platform, chosen->text);
+}
+
+std::optional<int> namePreference(std::uint16_t platform, std::uint16_t encoding,
+                                  std::uint16_t language) {
+  if (platform == kWindowsPlatform && language == kWindowsUsEnglish) return 0;
+  if (platform == kWindowsPlatform &&
+      std::ranges::find(kWindowsUnicodeEncodings, encoding) != kWindowsUnicodeEncodings.end())
+    return 1;
+  if (platform == kMacintoshPlatform && encoding == kMacRomanEncoding &&
+      language == kMacEnglishLanguage)
+    return 2;
+  if (platform == kUnicodePlatform) return 3;
   return std::nullopt;
+}
+
+std::string decodeName(std::uint16_t platform, Bytes text) {
+  if (platform == kMacintoshPlatform) return macRomanToUtf8(text);
+  return utf16BeToUtf8(text);
 }
 
 }  // namespace vlet::fontset
