@@ -43,9 +43,7 @@ TEST_F(EventsE2E, AnUnsignedStreamIsRefusedInTheErrorForm) {
   start();
   auto reply = request(kPort, "GET", "/font/events");
   ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->status, 500u);
-  EXPECT_EQ(reply->body, "time wrong\n");
-  EXPECT_EQ(reply->header("Content-Type"), "text/plain; charset=utf-8");
+  expectErrorForm(*reply, "time wrong\n");
 }
 
 TEST_F(EventsE2E, ReportsEachChangeOfAFontFileBelowTheFontDirectories) {

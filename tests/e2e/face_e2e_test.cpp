@@ -187,9 +187,7 @@ TEST_F(FaceE2E, FaceInsideANamedFileFailsInTheErrorForm) {
     SCOPED_TRACE(c.query);
     auto reply = request(kPort, "GET", "/font/face?" + signedQuery("/font/face") + c.query);
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 500u);
-    EXPECT_EQ(reply->body, c.body);
-    EXPECT_EQ(reply->header("Content-Type"), "text/plain; charset=utf-8");
+    expectErrorForm(*reply, c.body);
   }
 }
 
@@ -245,10 +243,7 @@ TEST_F(FaceE2E, FailuresUseTheErrorForm) {
     for (const char* method : {"GET", "POST"}) {
       auto reply = request(kPort, method, c.target);
       ASSERT_TRUE(reply);
-      EXPECT_EQ(reply->status, 500u);
-      EXPECT_EQ(reply->body, c.body);
-      EXPECT_EQ(reply->header("Content-Type"), "text/plain; charset=utf-8");
-      EXPECT_FALSE(reply->header("Access-Control-Allow-Origin"));
+      expectErrorForm(*reply, c.body);
     }
   }
 }

@@ -71,6 +71,15 @@ inline void expectDownload(const Reply& reply, const std::string& bytes, const s
   EXPECT_EQ(reply.header("Access-Control-Allow-Origin"), "*");
 }
 
+// An answer in the error form: status 500, the one-line message, plain text, and none of the
+// cross-origin headers that a success carries.
+inline void expectErrorForm(const Reply& reply, const std::string& body) {
+  EXPECT_EQ(reply.status, 500u);
+  EXPECT_EQ(reply.body, body);
+  EXPECT_EQ(reply.header("Content-Type"), "text/plain; charset=utf-8");
+  EXPECT_FALSE(reply.header("Access-Control-Allow-Origin"));
+}
+
 // A fresh working directory whose font directories the test fills, and the service started
 // there with the standard environment.
 class FontScenario : public testing::Test {

@@ -3,6 +3,7 @@
 // the client does not accept.
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
 #include "http_client.h"
 #include "port_holder.h"
 #include "release/release.h"
@@ -74,10 +75,7 @@ TEST(HelloE2E, QuestionsWithoutASignatureOrNonceUseTheErrorForm) {
     SCOPED_TRACE(c.target);
     auto reply = request(kFirstPort, "GET", c.target);
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 500u);
-    EXPECT_EQ(reply->body, c.body);
-    EXPECT_EQ(reply->header("Content-Type"), "text/plain; charset=utf-8");
-    EXPECT_FALSE(reply->header("Access-Control-Allow-Origin"));
+    expectErrorForm(*reply, c.body);
   }
 }
 
