@@ -40,21 +40,10 @@ Result<std::string> FontCatalog::findFontFile(std::string_view name) const {
 }
 
 // Read by the list's own rules, so that a user's face replaces the system's as it does there.
-// When no file has the face but another program holds a font file open without sharing it,
-// the face may well be in that file, so the answer names the file rather than deny the face.
 Result<FaceLocation> FontCatalog::findFace(const std::string& postScript) const {
   auto files = discovery::listFontFiles();
   if (!files) return propagate(files);
-  records::FontFamilyTable table;
-  std::vector<std::string> inUse;
-  if (auto read = readFontFiles(library_, readers_, *files, table, &inUse); !read)
-    return propagate(read);
-  const records::FontRecord* record = findFaceRecord(table, postScript, *files);
-  if (record == nullptr && !inUse.empty())
-    return fail("font file '" + fileNameOf(inUse.front()) + "' is in use by another program");
-  if (record == nullptr)
-    return fail("cannot find face '" + postScript + "' in user or system directories");
-  return FaceLocation{record->Path, record->FileName, record->FaceIndex, record->FamilyName};
+  return findFaceIn(*files, postScript);
 }
 
 // The one file is read as a list of one, so that it is read, left out and starved of
@@ -64,7 +53,13 @@ Result<FaceLocation> FontCatalog::findFace(const std::string& postScript,
   if (path.empty()) return findFace(postScript);
   auto file = discovery::findListedFontFile(path);
   if (!file) return propagate(file);
-  const std::vector<std::string> files{*file};
+  return findFaceIn({*file}, postScript);
+}
+
+// When no file has the face but another program holds a font file open without sharing it,
+// the face may well be in that file, so the answer names the file rather than deny the face.
+Result<FaceLocation> FontCatalog::findFaceIn(const std::vector<std::string>& files,
+                                             const std::string& postScript) const {
   records::FontFamilyTable table;
   std::vector<std::string> inUse;
   if (auto read = readFontFiles(library_, readers_, files, table, &inUse); !read)

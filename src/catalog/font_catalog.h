@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 #include "font_records/font_library.h"
@@ -70,6 +71,10 @@ class FontCatalog {
                                                 std::string_view path) const;
 
  private:
+  // The face postScript among the faces of files, read as the list reads them.
+  [[nodiscard]] Result<FaceLocation> findFaceIn(const std::vector<std::string>& files,
+                                                const std::string& postScript) const;
+
   const records::FontLibrary& library_;
   http::BlockingExecutor& readers_;
 };
