@@ -77,8 +77,8 @@ std::string exchange(const std::string& request) {
   address.sin_family = AF_INET;
   address.sin_port = htons(serverPort);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  check(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0,
-        "the client connects");
+  const int connected = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  check(connected == 0, "the client connects", connected == 0 ? "" : std::strerror(errno));
   // The server may close early on a refused request; what it sent before is still read.
   for (std::size_t sent = 0; sent < request.size();) {
     const ssize_t n = ::send(socket, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
@@ -101,6 +101,11 @@ std::string exchange(const std::string& request) {
     }
     answer.append(buffer, static_cast<std::size_t>(n));
   }
+  // The client ended its sending first, so a plain close would leave its port in TIME_WAIT
+  // for a minute: thousands of runs a second use up the local ports, and connecting fails.
+  // The exchange is over, so the socket is dropped at once instead.
+  const linger drop{.l_onoff = 1, .l_linger = 0};
+  ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &drop, sizeof drop);
   ::close(socket);
   return answer;
 }
